@@ -1,0 +1,55 @@
+#pragma once
+// Serial ports, addressed by COM number 1 to 256. A provider opens a number: by default
+// the termios implementation on the path the port map gives; tests install a provider of
+// in-memory ports. Every call returns at once: reads and writes never block.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+struct SerialStatus {
+    uint32_t inQueue;   // bytes received and not yet read
+    uint32_t outQueue;  // bytes written and not yet sent
+};
+
+enum PurgeFlags : unsigned {
+    kPurgeTxAbort = 1,
+    kPurgeRxAbort = 2,
+    kPurgeTxClear = 4,
+    kPurgeRxClear = 8,
+};
+
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+    /// Raw 8 data bits, no parity, one stop bit, no flow control, DTR low, at bitRate.
+    virtual bool configure(uint32_t bitRate) = 0;
+    /// Raises (true) or lowers the DTR line; false when the line cannot be driven.
+    virtual bool setDtr(bool high) = 0;
+    virtual bool purge(unsigned flags) = 0;
+    /// Queue counts; nullopt when the port's state cannot be read (a hung-up port).
+    virtual std::optional<SerialStatus> status() = 0;
+    /// Reads up to max bytes without waiting: the count read, 0 when none, -1 on error.
+    virtual long read(uint8_t* buffer, size_t max) = 0;
+    /// Writes without waiting: the count accepted, -1 on error.
+    virtual long write(const uint8_t* bytes, size_t count) = 0;
+};
+
+class SerialPortProvider {
+public:
+    virtual ~SerialPortProvider() = default;
+    /// Opens COM port `number` exclusively; nullptr when it does not exist or is busy.
+    virtual std::unique_ptr<SerialPort> open(int number) = 0;
+};
+
+/// Installs the provider used by openComPort; nullptr restores the default provider
+/// (termios ports through PortMap::fromEnvironment()).
+void installSerialPortProvider(SerialPortProvider* provider);
+
+/// Opens COM port `number` (1 to 256) through the installed provider.
+std::unique_ptr<SerialPort> openComPort(int number);
+
+}  // namespace platform
