@@ -1,0 +1,51 @@
+#pragma once
+// The link library's side of a network link: which discovered bridge to use, the
+// identification through its data channel, keeping both channels alive, rediscovery,
+// the bridge's serial settings and its IO line, and the link-search window.
+
+#include <atomic>
+#include <cstdint>
+
+#include "common/net_discovery_ret_data.h"
+#include "common/userinfctr_report.h"
+#include "identification.h"
+
+namespace zelk {
+
+struct NetLinkState {
+    // Shared with the port-search thread, which ends the network side when it finds a port.
+    std::atomic<int32_t> netConnected{0};   // 1 once the program accepted a device
+    std::atomic<int32_t> netPhase{0};       // 0 none, 1 identifying, 2 running
+    std::atomic<int32_t> searchCountdown{0};  // 900 ms steps left in the link-search window
+    int32_t connectionStatus = 0;           // bit 0 control up, bit 1 data up
+    NET_DISCOVERY_RET_DATA_STRUCT rememberedDevice{};
+    IdentChallenge challenge;
+};
+
+extern NetLinkState g_net;
+
+/// Ends the network side: phase 0, not connected, no search window left.
+void endNetworkSide();
+
+/// The 90 ms step.
+void netStep90();
+/// The 360 ms step.
+void netStep360();
+/// The 900 ms step.
+void netStep900();
+
+void onDiscoveryReply(const NET_DISCOVERY_RET_DATA_STRUCT& device);
+void onControlReport(const uint8_t* report);
+/// InfoMsg of type 1: a channel connected or closed.
+void refreshConnectionStatus();
+/// An extended identification body found in the packet stream.
+void networkIdentificationCheck(const uint8_t* body);
+/// Holds off samples for a steps of 90 ms: a DTR pulse on a COM port, the bridge's IO
+/// line on the network.
+void hold(int a);
+/// 90 ms steps left during which the bridge's IO line stays active.
+uint8_t ioHold();
+
+void resetNetLink();
+
+}  // namespace zelk
