@@ -34,6 +34,8 @@ void refreshConnectionStatus() { g_net.connectionStatus = g_link.net.GetConnectS
 
 void networkIdentificationCheck(const uint8_t*) {}
 
+void markDataReceived() {}
+
 void hold(int) {}
 
 uint8_t ioHold() { return 0; }

@@ -40,6 +40,8 @@ void onControlReport(const uint8_t* report);
 void refreshConnectionStatus();
 /// An extended identification body found in the packet stream.
 void networkIdentificationCheck(const uint8_t* body);
+/// A batch of packet-stream bytes arrived: the data channel is alive.
+void markDataReceived();
 /// Holds off samples for a steps of 90 ms: a DTR pulse on a COM port, the bridge's IO
 /// line on the network.
 void hold(int a);
