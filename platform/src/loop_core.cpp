@@ -42,17 +42,19 @@ size_t LoopCore::callCount() const {
     return calls_.size();
 }
 
-void LoopCore::runCalls(std::optional<size_t> limit) {
-    for (size_t done = 0; !limit || done < *limit; ++done) {
+size_t LoopCore::runCalls(std::optional<size_t> limit) {
+    size_t done = 0;
+    for (; !limit || done < *limit; ++done) {
         Call call;
         {
             std::lock_guard lock(mutex_);
-            if (calls_.empty()) return;
+            if (calls_.empty()) break;
             call = std::move(calls_.front().call);
             calls_.pop_front();
         }
         call();
     }
+    return done;
 }
 
 void LoopCore::setTimer(MessageTarget* target, uint32_t id, uint32_t periodMs, TimerCallback callback, uint32_t now) {
@@ -69,7 +71,7 @@ void LoopCore::killTimer(MessageTarget* target, uint32_t id) {
     killed = timers_.extract({target, id});
 }
 
-void LoopCore::fireDueTimers(uint32_t now) {
+size_t LoopCore::fireDueTimers(uint32_t now) {
     struct Due {
         int32_t lateness;
         uint64_t serial;
@@ -86,6 +88,7 @@ void LoopCore::fireDueTimers(uint32_t now) {
     std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
         return std::tie(b.lateness, a.serial) < std::tie(a.lateness, b.serial);  // most overdue first
     });
+    size_t fired = 0;
     for (const Due& d : due) {
         std::shared_ptr<TimerCallback> callback;
         {
@@ -98,11 +101,13 @@ void LoopCore::fireDueTimers(uint32_t now) {
             if (ticksBetween(timer.due, now) >= 0) timer.due = now + timer.periodMs;  // missed periods are dropped
             callback = timer.callback;
         }
+        ++fired;
         if (callback)
             (*callback)(d.key.second);
         else
             send(d.key.first, kTimerMessage, d.key.second, 0);
     }
+    return fired;
 }
 
 std::optional<uint32_t> LoopCore::msUntilNextTimer(uint32_t now) const {

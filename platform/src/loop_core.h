@@ -30,14 +30,15 @@ public:
     void postCall(MessageTarget* owner, Call call);
     bool hasCalls() const;
     /// Runs queued calls in order: at most `limit` of them, or until none is left.
-    void runCalls(std::optional<size_t> limit);
+    /// Returns how many ran.
+    size_t runCalls(std::optional<size_t> limit);
     size_t callCount() const;
 
     void setTimer(MessageTarget* target, uint32_t id, uint32_t periodMs, TimerCallback callback, uint32_t now);
     void killTimer(MessageTarget* target, uint32_t id);
     /// Fires every timer due at `now`, by due time and then in the order they were set.
-    /// An overdue timer fires once and is due again one period later.
-    void fireDueTimers(uint32_t now);
+    /// An overdue timer fires once and is due again one period later. Returns how many fired.
+    size_t fireDueTimers(uint32_t now);
     /// Milliseconds from now until the next timer is due (0 when one is due), if any.
     std::optional<uint32_t> msUntilNextTimer(uint32_t now) const;
 

@@ -35,15 +35,16 @@ struct PollLoop::Impl {
         }
     }
 
-    // One pass: the calls queued so far, due timers, then one poll of at most maxWaitMs.
+    // One pass: the calls queued so far, due timers, then one poll of at most maxWaitMs,
+    // or without waiting when the pass did something (the caller may be done now).
     void runOnce(uint32_t maxWaitMs) {
         // Calls queued by these calls wait for the next pass, so a call that keeps
         // posting itself cannot starve timers and descriptors.
-        core.runCalls(core.callCount());
-        core.fireDueTimers(tickCount());
+        size_t worked = core.runCalls(core.callCount());
+        worked += core.fireDueTimers(tickCount());
 
         uint32_t wait = maxWaitMs;
-        if (core.hasCalls()) wait = 0;
+        if (worked || core.hasCalls()) wait = 0;
         if (auto next = core.msUntilNextTimer(tickCount()); next && *next < wait) wait = *next;
 
         LoopCore::PollSet set = core.pollSet();

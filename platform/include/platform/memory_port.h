@@ -18,6 +18,8 @@ namespace platform {
 struct DtrChange {
     uint32_t tick;
     bool high;
+
+    bool operator==(const DtrChange&) const = default;
 };
 
 class MemorySerialLine {
