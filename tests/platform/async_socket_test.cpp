@@ -246,7 +246,10 @@ TEST_F(AsyncSocketTest, ReRegistrationDropsEventsOfTheOldRegistration) {
     loop.advance(10);
     ASSERT_EQ(target.log().size(), 2u);
     EXPECT_EQ(target.log()[0].message, kSocketMsg);
+    EXPECT_EQ(target.log()[0].tick, 1u);
+    // Not the old registration's event of the first step: the new one's, a step later.
     EXPECT_EQ(target.log()[1].message, kNewMsg);
+    EXPECT_EQ(target.log()[1].tick, 2u);
     EXPECT_NE(target.log()[0].wParam, target.log()[1].wParam);
     EXPECT_EQ(received.size(), 2u);
 }

@@ -67,6 +67,16 @@ TEST_F(VirtualLoopTest, TimerMayKillItselfAndADueSiblingFromItsCallback) {
     EXPECT_EQ(firings, (Firings{{1010, 1}}));
 }
 
+TEST_F(VirtualLoopTest, SiblingReplacedWhileDueWaitsForItsNewPeriod) {
+    platform::setTimer(&target, 1, 10, [&](uint32_t id) {
+        firings.emplace_back(platform::tickCount(), id);
+        platform::setTimer(&target, 2, 7, record());  // timer 2 was due now as well
+    });
+    platform::setTimer(&target, 2, 10, record());
+    loop.advance(17);
+    EXPECT_EQ(firings, (Firings{{1010, 1}, {1017, 2}}));
+}
+
 TEST_F(VirtualLoopTest, TimerMayReplaceItselfAndSetOthersFromItsCallback) {
     platform::setTimer(&target, 1, 10, [&](uint32_t id) {
         firings.emplace_back(platform::tickCount(), id);
