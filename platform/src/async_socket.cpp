@@ -31,9 +31,23 @@ struct SocketRegistry {
     std::mutex mutex;
     std::map<int, Registration> sockets;
     uint64_t nextGeneration = 1;
-} registry;
+};
+
+// Made at first use and never destroyed: message targets that are statics of their own
+// drop their registrations here when they are destroyed at exit.
+SocketRegistry& registry() {
+    static SocketRegistry* const instance = new SocketRegistry;
+    return *instance;
+}
 
 void onReady(int socket, uint64_t generation, unsigned ready);
+
+// The socket's registration if it is still the one of that generation. Called locked.
+Registration* liveRegistration(int socket, uint64_t generation) {
+    auto it = registry().sockets.find(socket);
+    if (it == registry().sockets.end() || it->second.generation != generation) return nullptr;
+    return &it->second;
+}
 
 int socketError(int socket) {
     int error = 0;
@@ -76,19 +90,19 @@ void postEvent(int socket, const Registration& r, long event, int error) {
         MessageTarget* target;
         uint32_t message;
         {
-            std::lock_guard lock(registry.mutex);
-            auto it = registry.sockets.find(socket);
-            if (it == registry.sockets.end() || it->second.generation != generation) return;
-            target = it->second.target;
-            message = it->second.message;
+            std::lock_guard lock(registry().mutex);
+            Registration* live = liveRegistration(socket, generation);
+            if (!live) return;
+            target = live->target;
+            message = live->message;
         }
         send(target, message, static_cast<WParam>(socket), makeSelectReply(event, error));
         if (event != kFdRead) return;
-        std::lock_guard lock(registry.mutex);
-        auto it = registry.sockets.find(socket);
-        if (it == registry.sockets.end() || it->second.generation != generation) return;
-        it->second.readPosted = false;
-        rewatch(socket, it->second);
+        std::lock_guard lock(registry().mutex);
+        if (Registration* live = liveRegistration(socket, generation)) {
+            live->readPosted = false;
+            rewatch(socket, *live);
+        }
     });
 }
 
@@ -137,31 +151,31 @@ void onDatagramReady(int socket, Registration& r, unsigned ready) {
 }
 
 void onReady(int socket, uint64_t generation, unsigned ready) {
-    std::lock_guard lock(registry.mutex);
-    auto it = registry.sockets.find(socket);
-    if (it == registry.sockets.end() || it->second.generation != generation) return;
-    Registration& r = it->second;
-    if (r.connecting)
-        onConnectReady(socket, r, ready);
-    else if (r.stream)
-        onStreamReady(socket, r, ready);
+    std::lock_guard lock(registry().mutex);
+    Registration* r = liveRegistration(socket, generation);
+    if (!r) return;
+    if (r->connecting)
+        onConnectReady(socket, *r, ready);
+    else if (r->stream)
+        onStreamReady(socket, *r, ready);
     else
-        onDatagramReady(socket, r, ready);
+        onDatagramReady(socket, *r, ready);
 }
 
 // Removes the socket's registration, if any. Called locked.
 void cancel(int socket) {
-    auto it = registry.sockets.find(socket);
-    if (it == registry.sockets.end()) return;
+    auto& sockets = registry().sockets;
+    auto it = sockets.find(socket);
+    if (it == sockets.end()) return;
     it->second.loop->unwatchFd(socket);
-    registry.sockets.erase(it);
+    sockets.erase(it);
 }
 
 }  // namespace
 
 int asyncSelect(int socket, MessageTarget* target, uint32_t message, long events) {
     EventLoop* loop = eventLoop();
-    std::lock_guard lock(registry.mutex);
+    std::lock_guard lock(registry().mutex);
     cancel(socket);
     if (!loop) return -1;
     if (events == 0) return 0;
@@ -173,24 +187,25 @@ int asyncSelect(int socket, MessageTarget* target, uint32_t message, long events
     if (::getsockopt(socket, SOL_SOCKET, SO_TYPE, &type, &length) < 0) return -1;
 
     bool stream = type == SOCK_STREAM;
-    Registration r{loop, target, message, events, registry.nextGeneration++, stream,
+    Registration r{loop, target, message, events, registry().nextGeneration++, stream,
                    stream && (events & kFdConnect) != 0, false};
     if (!stream) r.events &= kFdRead;  // datagram sockets only ever report read
-    rewatch(socket, registry.sockets[socket] = r);
+    rewatch(socket, registry().sockets[socket] = r);
     return 0;
 }
 
 void closeSocket(int socket) {
     {
-        std::lock_guard lock(registry.mutex);
+        std::lock_guard lock(registry().mutex);
         cancel(socket);
     }
     ::close(socket);
 }
 
 void dropSocketRegistrations(MessageTarget* target) {
-    std::lock_guard lock(registry.mutex);
-    for (auto it = registry.sockets.begin(); it != registry.sockets.end();) {
+    std::lock_guard lock(registry().mutex);
+    auto& sockets = registry().sockets;
+    for (auto it = sockets.begin(); it != sockets.end();) {
         auto next = std::next(it);
         if (it->second.target == target) cancel(it->first);
         it = next;

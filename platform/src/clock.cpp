@@ -18,13 +18,15 @@ public:
 };
 
 struct ClockState {
-    MonotonicClock monotonic;
     std::atomic<Clock*> installed{nullptr};
 } clocks;
 
 Clock& current() {
     Clock* clock = clocks.installed.load(std::memory_order_acquire);
-    return clock ? *clock : clocks.monotonic;
+    if (clock) return *clock;
+    // Never destroyed: destructors of other statics may still read the tick count at exit.
+    static Clock* const monotonic = new MonotonicClock;
+    return *monotonic;
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "platform/port_map.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace platform {
@@ -80,8 +80,14 @@ PortMap PortMap::fromEnvironment() {
     if (!text) return discover("/dev");
     Parsed parsed = parse(text);
     if (parsed.ok()) return parsed.map;
-    static std::atomic<bool> reported{false};
-    if (!reported.exchange(true)) std::fprintf(stderr, "%s: %s; no serial port is mapped\n", kPortMapVariable, parsed.error.c_str());
+    // Reported once, not at every look-up of the same bad map.
+    static std::mutex mutex;
+    static std::string lastReported;
+    std::lock_guard lock(mutex);
+    if (lastReported != text) {
+        lastReported = text;
+        std::fprintf(stderr, "%s: %s; no serial port is mapped\n", kPortMapVariable, parsed.error.c_str());
+    }
     return {};
 }
 

@@ -20,9 +20,13 @@ public:
 };
 
 struct ProviderState {
-    TermiosPortProvider termios;
     std::atomic<SerialPortProvider*> installed{nullptr};
 } providers;
+
+SerialPortProvider& termiosProvider() {
+    static SerialPortProvider* const provider = new TermiosPortProvider;  // usable until exit
+    return *provider;
+}
 
 }  // namespace
 
@@ -33,7 +37,7 @@ void installSerialPortProvider(SerialPortProvider* provider) {
 std::unique_ptr<SerialPort> openComPort(int number) {
     if (number < 1 || number > 256) return nullptr;
     SerialPortProvider* provider = providers.installed.load(std::memory_order_acquire);
-    return (provider ? provider : &providers.termios)->open(number);
+    return (provider ? *provider : termiosProvider()).open(number);
 }
 
 }  // namespace platform

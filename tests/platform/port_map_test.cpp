@@ -138,13 +138,15 @@ TEST(PortMapEnvironment, AGoodVariableIsTheWholeMap) {
 }
 
 TEST(PortMapEnvironment, ABadVariableIsReportedOnceAndMapsNothing) {
-    ::setenv(platform::kPortMapVariable, "9=/dev/pts/42,x", 1);
+    static int run = 0;  // a new bad map at every repetition of the test in one process
+    std::string junk = "x" + std::to_string(++run);
+    ::setenv(platform::kPortMapVariable, ("9=/dev/pts/42," + junk).c_str(), 1);
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(PortMap::fromEnvironment().entries().empty());
     EXPECT_TRUE(PortMap::fromEnvironment().entries().empty());
     std::string printed = ::testing::internal::GetCapturedStderr();
     ::unsetenv(platform::kPortMapVariable);
-    EXPECT_EQ(printed, "NORVI_PORT_MAP: bad port map entry 'x': missing '='; no serial port is mapped\n");
+    EXPECT_EQ(printed, "NORVI_PORT_MAP: bad port map entry '" + junk + "': missing '='; no serial port is mapped\n");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace {
 
 TEST(SerialPort, DefaultProviderOpensTheMappedTerminalOnly) {
-    platform_test::PseudoTerminal pty;
+    static platform_test::PseudoTerminal pty;  // the map keeps its path for the whole process
     ::setenv(platform::kPortMapVariable, ("9=" + pty.slavePath() + ",4=/nonexistent/tty").c_str(), 1);
 
     platform::MemoryPortProvider memory;

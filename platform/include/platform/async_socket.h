@@ -6,7 +6,12 @@
 //
 // Read is re-armed once the posted read message has been handled (the handler is
 // expected to receive); close is reported once, when a stream peer has shut down or the
-// connection failed; connect is reported once when a pending connect completes.
+// connection failed; connect is reported once when a pending connect completes, with the
+// connect's error in the high word if it failed (and then nothing else follows). Datagram
+// sockets only report read. Register and start connect() on the loop's thread before it
+// polls again, as with Winsock: a socket found unconnected without an error reports a
+// failed connect (ENOTCONN). Close alone, without read, is seen only as a reset or a
+// hang-up of both directions.
 
 #include <cstdint>
 

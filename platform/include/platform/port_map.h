@@ -20,8 +20,8 @@ public:
 
     /// Parses "N=PATH,N=PATH"; N is 1 to 256, PATH an absolute path, each N at most once.
     static Parsed parse(std::string_view text);
-    /// NORVI_PORT_MAP when set (a bad map is reported on stderr and maps nothing),
-    /// else discover("/dev").
+    /// NORVI_PORT_MAP when set (a bad map is reported on stderr, once while it stays the
+    /// same, and maps nothing), else discover("/dev").
     static PortMap fromEnvironment();
     /// Numbers the serial devices found in devDir: real UARTs first (from 1), then USB and
     /// ACM adapters after them, so that a descending search tries the adapters first. A
