@@ -138,9 +138,15 @@ TEST_F(SocketEvents, LargeBatchesArriveInReadsOfAtMost60000Bytes) {
     std::vector<uint8_t> stream(130000);
     for (size_t i = 0; i < stream.size(); ++i) stream[i] = static_cast<uint8_t>(i * 7 + i / 256);
     window.clear();
-    writeAll(dataConn, stream);
+    // Written as the socket takes it, while the library reads: a blocking write of it all
+    // could wait for a reader that only runs when the loop is stepped.
+    size_t written = 0;
     std::vector<uint8_t> received;
     ASSERT_TRUE(pumpUntil([&] {
+        if (written < stream.size()) {
+            ssize_t n = ::send(dataConn, stream.data() + written, stream.size() - written, MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0) written += static_cast<size_t>(n);
+        }
         received.clear();
         for (const Sent& s : window.of(kDataMsg)) received.insert(received.end(), s.data.begin(), s.data.end());
         return received.size() >= stream.size();
@@ -148,8 +154,19 @@ TEST_F(SocketEvents, LargeBatchesArriveInReadsOfAtMost60000Bytes) {
     EXPECT_EQ(received, stream);
     for (const Sent& s : window.of(kDataMsg)) EXPECT_LE(s.notifyParam, 60000);
     EXPECT_GE(window.of(kDataMsg).size(), 3u);
+    EXPECT_EQ(app.GetConnectSt(nullptr) & 2, 2);
     EXPECT_EQ(window.infoTexts().back().rfind("R[", 0), 0u);
     EXPECT_NE(window.infoTexts().back().find(" 130000 "), std::string::npos);
+}
+
+TEST_F(SocketEvents, ADatagramOfTheWholeBufferSizeIsReadAndTerminatedInside) {
+    UdpPeer stranger;
+    ASSERT_TRUE(stranger.bind(loopback().stranger, 0));
+    stranger.sendTo(loopback().local, netState.udpPort, std::vector<uint8_t>(60000, 0x41));
+    stranger.sendTo(loopback().local, netState.udpPort, std::vector<uint8_t>(65000, 0x42));  // cut to 60,000
+    ASSERT_TRUE(pumpUntil([&] { return events(kUdpMsg, platform::kFdRead) >= 2; }));
+    EXPECT_EQ(netState.discoveryDropped, 2u);
+    EXPECT_TRUE(window.of(kDiscoveryMsg).empty());
 }
 
 TEST_F(SocketEvents, AControlReportFromTheBridgeIsPassedUp) {
