@@ -12,7 +12,7 @@ constexpr uint8_t kTriggerTimebaseLimit = 32;  // the device triggers only below
 constexpr uint32_t kDataPeriodMs = 20;         // blocks and packet headers at least this often while data flows
 constexpr uint32_t kChatterPeriodMs = 10;
 constexpr size_t kUnitBytes = 64;              // sample bytes generated at a time (stream, packet runs)
-constexpr uint32_t kBurstMs = 20;              // link budget kept at most
+constexpr uint32_t kBurstMs = 50;              // link budget kept at most
 constexpr uint64_t kMilliBitsPerByte = 10 * 1000;
 constexpr uint16_t kReplyOffsetMax = 0xFFF;
 constexpr uint16_t kRecordOffsetMax = 0x7FF;
@@ -53,9 +53,55 @@ IdentFields SimDevice::identFields(uint32_t challenge) const {
     return f;
 }
 
+DeviceSettings SimDevice::settings() const {
+    std::lock_guard lock(mutex_);
+    return settings_;
+}
+
+DeviceCounters SimDevice::counters() const {
+    std::lock_guard lock(mutex_);
+    return counters_;
+}
+
+uint32_t SimDevice::rejectedFrames() const {
+    std::lock_guard lock(mutex_);
+    return parser_.rejectedFrames();
+}
+
+uint32_t SimDevice::strayBytes() const {
+    std::lock_guard lock(mutex_);
+    return parser_.strayBytes();
+}
+
+bool SimDevice::streaming() const {
+    std::lock_guard lock(mutex_);
+    return streaming_;
+}
+
+uint8_t SimDevice::streamMask() const {
+    std::lock_guard lock(mutex_);
+    return applied_.mask;
+}
+
+bool SimDevice::nonRealTime() const {
+    std::lock_guard lock(mutex_);
+    return applied_.frames;
+}
+
+SampleRate SimDevice::sampleRate() const {
+    std::lock_guard lock(mutex_);
+    return plan_.rate();
+}
+
+uint64_t SimDevice::framesTriggered() const {
+    std::lock_guard lock(mutex_);
+    return plan_.framesTriggered();
+}
+
 // --- host side ---
 
 void SimDevice::onHostBytes(const uint8_t* bytes, size_t count, uint32_t nowMs) {
+    std::lock_guard lock(mutex_);
     parser_.feed(bytes, count, [&](const HostFrame& f) { handleFrame(f, nowMs); });
 }
 
@@ -107,6 +153,7 @@ void SimDevice::applyRequest(const RequestSettings& s, bool serial) {
 }
 
 void SimDevice::setDtr(bool high, uint32_t) {
+    std::lock_guard lock(mutex_);
     if (high == dtrHigh_) return;
     dtrHigh_ = high;
     // Lowered: the settings are loaded; acquisition starts over with them.
@@ -114,6 +161,7 @@ void SimDevice::setDtr(bool high, uint32_t) {
 }
 
 void SimDevice::setBitRate(uint32_t bitRate, uint32_t) {
+    std::lock_guard lock(mutex_);
     if (bitRate == bitRate_) return;
     bitRate_ = bitRate;
     refreshPlan();
@@ -411,6 +459,7 @@ void SimDevice::spendCredit() {
 }
 
 size_t SimDevice::produce(uint32_t nowMs, uint8_t* out, size_t max) {
+    std::lock_guard lock(mutex_);
     refillCredit(nowMs);
     if (streaming_ && static_cast<uint32_t>(nowMs - lastHostFrameMs_) >= config_.idleTimeoutMs) streaming_ = false;
     if (stalled(nowMs)) {

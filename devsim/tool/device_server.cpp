@@ -19,6 +19,15 @@ constexpr uint32_t kCloseTimer = 3;
 constexpr uint32_t kTickMs = 2;
 constexpr size_t kChunk = 4096;
 
+sigset_t servedSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGUSR1);
+    return set;
+}
+
 }  // namespace
 
 DeviceServer::DeviceServer(platform::PollLoop& loop, TtyEndpoint& endpoint, SimDevice& device,
@@ -34,14 +43,16 @@ DeviceServer::~DeviceServer() {
     }
 }
 
+bool blockServedSignals() {
+    const sigset_t set = servedSignals();
+    return sigprocmask(SIG_BLOCK, &set, nullptr) == 0;
+}
+
 int DeviceServer::run() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGUSR1);
-    // Blocked signals wait in the descriptor, so they are handled on the loop's thread.
-    if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0 || (signalFd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC)) < 0) {
+    // The signals were blocked before the path was printed; they wait in the descriptor
+    // and are handled on the loop's thread.
+    const sigset_t set = servedSignals();
+    if ((signalFd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC)) < 0) {
         std::fprintf(stderr, "zelk-devsim: cannot watch signals: %s\n", std::strerror(errno));
         return 1;
     }

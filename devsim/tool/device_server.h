@@ -14,6 +14,10 @@
 
 namespace devsim {
 
+/// Blocks SIGTERM, SIGINT and SIGUSR1 for the server to take them later; call it before
+/// anyone can send them (before the path is printed).
+bool blockServedSignals();
+
 class DeviceServer final : public platform::MessageTarget {
 public:
     DeviceServer(platform::PollLoop& loop, TtyEndpoint& endpoint, SimDevice& device, const ProgramOptions& options);

@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (!blockServedSignals()) {
+        std::perror("zelk-devsim: cannot block signals");
+        return 1;
+    }
     std::string error;
     std::unique_ptr<TtyEndpoint> endpoint = options.endpoint == ProgramOptions::Endpoint::Pty
                                                 ? TtyEndpoint::createPty(options.baud, &error)

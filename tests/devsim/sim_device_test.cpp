@@ -35,11 +35,11 @@ struct Rig {
     void request(const Request& r) {
         send(device.config().family == Family::Packet ? hostside::packetRequest(r) : hostside::serialRequest(r));
     }
-    // Runs ms milliseconds, asking for output every millisecond; returns what came out.
-    std::vector<uint8_t> run(uint32_t ms) {
+    // Runs ms milliseconds, asking for output every step ms; returns what came out.
+    std::vector<uint8_t> run(uint32_t ms, uint32_t step = 1) {
         std::vector<uint8_t> out;
-        for (uint32_t i = 0; i < ms; ++i) {
-            ++now;
+        for (uint32_t i = 0; i < ms; i += step) {
+            now += step;
             const size_t n = device.produce(now, buf, sizeof buf);
             out.insert(out.end(), buf, buf + n);
         }
@@ -294,6 +294,22 @@ TEST(SimDeviceStream, TimeBasePacesTheSamples) {
     }
 }
 
+TEST(SimDeviceStream, KeepsUpWhenAskedOnlyEveryHostTick) {
+    // A driver on the host's 30 ms tick: the link budget of 50 ms covers the gaps.
+    DeviceConfig config;
+    config.bitRate = 115200;
+    Rig rig(config);
+    Request r;
+    r.timebase = 28;  // 10 k per second, 87 % of the link
+    r.mask = 0x01;
+    for (int i = 0; i < 10; ++i) {
+        rig.request(r);
+        rig.run(300, 30);
+    }
+    EXPECT_FALSE(rig.device.nonRealTime());
+    EXPECT_GE(readBack(rig).samples[0].size(), 29500u);
+}
+
 TEST(SimDeviceStream, StatusRepliesComeSteadily) {
     Rig rig(Family::Stream);
     Request r;
@@ -362,7 +378,7 @@ TEST(SimDeviceNonRealTime, LinkRateBoundsTheOutput) {
     const auto out = rig.runWithRequests(r, 1200);
     // 11520 bytes per second, give or take the short burst the budget keeps.
     EXPECT_GE(out.size(), 13500u);
-    EXPECT_LE(out.size(), 13824u + 230u);
+    EXPECT_LE(out.size(), 13824u + 576u);
     EXPECT_TRUE(rig.device.nonRealTime());
     // Frames of whole screens: each channel gets 1600 samples per frame.
     const HostStore h = readBack(rig);
@@ -476,7 +492,7 @@ TEST(SimDeviceTrigger, ReportedOffsetPointsAtTheTriggerSample) {
             }
         }
         EXPECT_GE(checked, 5);
-        EXPECT_GE(rig.device.plan().framesTriggered(), 3u);
+        EXPECT_GE(rig.device.framesTriggered(), 3u);
     }
 }
 
@@ -643,7 +659,7 @@ TEST(SimDeviceFaults, DropEveryNthByte) {
     config.faults.dropEvery = 10;
     Rig rig(config);
     rig.runWithRequests(Request{}, 600);
-    const auto& k = rig.device.counters();
+    const auto k = rig.device.counters();
     EXPECT_GT(k.bytesDropped, 100u);
     EXPECT_EQ(k.bytesDropped, (k.bytesSent + k.bytesDropped) / 10);
     EXPECT_EQ(rig.wire.size(), k.bytesSent);

@@ -18,10 +18,14 @@
 //   sampling, with the offset of the newest frame's trigger point.
 // - A raised DTR line holds the samples back (status continues); lowering it restarts
 //   acquisition with the settings received meanwhile.
+//
+// Every member may be called from any thread (a host's port search writes from a thread
+// of its own); calls are serialised inside.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -77,24 +81,25 @@ public:
     void setDtr(bool high, uint32_t nowMs);
     /// The link's bit rate changed; 0 takes any amount at once.
     void setBitRate(uint32_t bitRate, uint32_t nowMs);
-    /// Up to max bytes the device has put on the wire by nowMs. Call it often (every few
-    /// ms): the link's budget builds up for at most a short burst.
+    /// Up to max bytes the device has put on the wire by nowMs. Call it at least every
+    /// 50 ms (the link's budget builds up for 50 ms at most), better every few ms.
     size_t produce(uint32_t nowMs, uint8_t* out, size_t max);
 
     const DeviceConfig& config() const { return config_; }
-    const DeviceSettings& settings() const { return settings_; }
-    const DeviceCounters& counters() const { return counters_; }
+    DeviceSettings settings() const;
+    DeviceCounters counters() const;
     /// Frames the parser rejected (bad check) and bytes outside any frame.
-    uint32_t rejectedFrames() const { return parser_.rejectedFrames(); }
-    uint32_t strayBytes() const { return parser_.strayBytes(); }
-    bool streaming() const { return streaming_; }
+    uint32_t rejectedFrames() const;
+    uint32_t strayBytes() const;
+    bool streaming() const;
     /// The stream mask in force (the channels being sent).
-    uint8_t streamMask() const { return applied_.mask; }
+    uint8_t streamMask() const;
     /// True while sending non-real-time frames.
-    bool nonRealTime() const { return applied_.frames; }
+    bool nonRealTime() const;
     /// Samples per second of one channel at the time base in force.
-    SampleRate sampleRate() const { return plan_.rate(); }
-    const SamplePlan& plan() const { return plan_; }
+    SampleRate sampleRate() const;
+    /// Non-real-time frames placed by the trigger so far.
+    uint64_t framesTriggered() const;
     /// The identification fields the device answers challenge with.
     IdentFields identFields(uint32_t challenge) const;
 
@@ -140,6 +145,7 @@ private:
     void appendPacketHeader(uint32_t nowMs, std::vector<uint8_t>* out);
     bool corruptNext();
 
+    mutable std::mutex mutex_;
     DeviceConfig config_;
     const ModelInfo& model_;
     HostFrameParser parser_;
