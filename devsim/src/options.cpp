@@ -76,6 +76,7 @@ const std::map<std::string, NumberOption>& numberOptions() {
         {"--status-period", {10, 1000, [](ProgramOptions& o, uint64_t v) { o.device.statusPeriodMs = uint32_t(v); }}},
         {"--idle-timeout", {100, 3600000, [](ProgramOptions& o, uint64_t v) { o.device.idleTimeoutMs = uint32_t(v); }}},
         {"--baud", {50, 4000000, [](ProgramOptions& o, uint64_t v) { o.baud = uint32_t(v); }}},
+        {"--line-rate", {50, 4000000, [](ProgramOptions& o, uint64_t v) { o.device.lineRate = uint32_t(v); }}},
         {"--corrupt-every", {1, UINT32_MAX, [](ProgramOptions& o, uint64_t v) { o.device.faults.corruptEvery = uint32_t(v); }}},
         {"--drop-every", {1, UINT32_MAX, [](ProgramOptions& o, uint64_t v) { o.device.faults.dropEvery = uint32_t(v); }}},
         {"--stall-after", {1, UINT32_MAX, [](ProgramOptions& o, uint64_t v) { o.device.faults.stallAfterMs = uint32_t(v); }}},
@@ -165,6 +166,7 @@ std::string usageText() {
            "  --pty                      create a pseudo-terminal; its slave path is the first output line\n"
            "  --port PATH                serve an existing tty instead (configured raw at --baud)\n"
            "  --baud RATE                bit rate of --port, and of the pty until the host sets one [2000000]\n"
+           "  --line-rate RATE           understand the host only while the line runs at RATE [any]\n"
            "\n"
            "Device:\n"
            "  --family stream|block|packet   [stream]\n"

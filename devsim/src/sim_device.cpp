@@ -102,6 +102,10 @@ uint64_t SimDevice::framesTriggered() const {
 
 void SimDevice::onHostBytes(const uint8_t* bytes, size_t count, uint32_t nowMs) {
     std::lock_guard lock(mutex_);
+    if (config_.lineRate != 0 && bitRate_ != config_.lineRate) {
+        counters_.garbledBytes += count;
+        return;
+    }
     parser_.feed(bytes, count, [&](const HostFrame& f) { handleFrame(f, nowMs); });
 }
 

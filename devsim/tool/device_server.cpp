@@ -108,7 +108,10 @@ void DeviceServer::onLine(unsigned ready) {
         for (;;) {
             const ssize_t n = ::read(endpoint_.fd(), buf, sizeof buf);
             if (n > 0) {
-                device_.onHostBytes(buf, static_cast<size_t>(n), platform::tickCount());
+                // The host may have set the line's rate just before it wrote.
+                const uint32_t now = platform::tickCount();
+                if (const uint32_t rate = endpoint_.bitRate(); rate != 0) device_.setBitRate(rate, now);
+                device_.onHostBytes(buf, static_cast<size_t>(n), now);
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;

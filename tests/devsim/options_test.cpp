@@ -13,7 +13,7 @@ ParseResult parse(std::vector<std::string> args) { return devsim::parseOptions(a
 
 TEST(Options, EndpointFamilyModelAndSignals) {
     const ParseResult r = parse({"--pty", "--family", "packet", "--model", "Zelk-43B", "--signal", "1=square:250:300",
-                                 "--signal", "4=count", "--baud", "115200"});
+                                 "--signal", "4=count", "--baud", "115200", "--line-rate", "1000000"});
     ASSERT_TRUE(r.ok) << r.error;
     const ProgramOptions& o = r.options;
     EXPECT_EQ(o.endpoint, ProgramOptions::Endpoint::Pty);
@@ -27,6 +27,7 @@ TEST(Options, EndpointFamilyModelAndSignals) {
     EXPECT_EQ(o.device.signals[3]->kind, devsim::SignalKind::Count);
     EXPECT_FALSE(o.device.signals[1]);
     EXPECT_EQ(o.device.bitRate, 115200u);
+    EXPECT_EQ(o.device.lineRate, 1000000u);
 }
 
 TEST(Options, FaultSwitches) {
@@ -78,7 +79,7 @@ TEST(Options, ErrorsNameWhatWasWrong) {
 TEST(Options, HelpNamesEveryOption) {
     ASSERT_TRUE(parse({"--help"}).ok);
     const std::string help = devsim::usageText();
-    for (const char* o : {"--pty", "--port", "--baud", "--family", "--model", "--list-models", "--signal",
+    for (const char* o : {"--pty", "--port", "--baud", "--line-rate", "--family", "--model", "--list-models", "--signal",
                           "--samples-per-screen", "--level-scale", "--seed", "--status-period", "--idle-timeout",
                           "--corrupt-every", "--drop-every", "--stall-after", "--stall-for", "--wrong-answer",
                           "--junk-before-reply", "--chatter", "--hangup-after", "--close-after", "--help"})

@@ -196,6 +196,19 @@ TEST(SimDeviceIdent, WrongAnswerAndJunkBeforeTheReply) {
     EXPECT_NE(answer, zelk_ident::mix(0x01020304, zelk_ident::Variant::Block));
 }
 
+TEST(SimDeviceIdent, AFixedRateDeviceAnswersOnlyAtItsRate) {
+    // The host's search tries 2,000,000, 1,000,000 and 115,200 bit/s in turn.
+    DeviceConfig config;
+    config.lineRate = 1000000;
+    Rig rig(config);
+    rig.send(hostside::identRequest(0x01020304));
+    EXPECT_TRUE(rig.run(100).empty());
+    rig.device.setBitRate(1000000, rig.now);
+    rig.send(hostside::identRequest(0x01020304));
+    EXPECT_EQ(rig.run(100).size(), 12u);
+    EXPECT_EQ(rig.device.counters().garbledBytes, 6u);
+}
+
 TEST(SimDeviceIdent, ChatterGoesOnUntilTheHostSpeaks) {
     DeviceConfig config;
     config.faults.chatter = true;

@@ -34,6 +34,7 @@ struct DeviceConfig {
     const ModelInfo* model = &defaultModel();
     uint16_t samplesPerScreen = 1600;  // D, 1 to 2047
     uint32_t bitRate = 2000000;        // of the link, 10 bits per byte; 0 takes any amount at once
+    uint32_t lineRate = 0;             // the device only understands a link at this rate; 0 any rate
     uint8_t levelScaleMask = 0;        // channels reported in the alternate level scale
     uint64_t seed = 0;                 // of the noise signal
     uint32_t statusPeriodMs = 60;      // status replies (and, in the packet family, headers) at least this often

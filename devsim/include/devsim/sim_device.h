@@ -62,6 +62,7 @@ struct DeviceCounters {
     uint64_t packetRequests = 0;
     uint64_t registerCommands = 0;
     uint64_t foreignRequests = 0;  // a request of the other kind (serial to a packet device or back)
+    uint64_t garbledBytes = 0;     // host bytes that arrived while the link ran at another rate than lineRate
     uint64_t statusReplies = 0;
     uint64_t dataBlocks = 0;
     uint64_t packetHeaders = 0;
@@ -75,7 +76,8 @@ class SimDevice {
 public:
     explicit SimDevice(const DeviceConfig& config);
 
-    /// Bytes the host sent, received at nowMs.
+    /// Bytes the host sent, received at nowMs. With a lineRate set they are garbage unless
+    /// the link runs at that rate.
     void onHostBytes(const uint8_t* bytes, size_t count, uint32_t nowMs);
     /// The host's DTR line changed (ports that carry it).
     void setDtr(bool high, uint32_t nowMs);
