@@ -12,14 +12,28 @@
 
 namespace zelk {
 
+inline constexpr uint32_t kBridgeBitRate = 2000000;
+
 struct NetLinkState {
     // Shared with the port-search thread, which ends the network side when it finds a port.
-    std::atomic<int32_t> netConnected{0};   // 1 once the program accepted a device
-    std::atomic<int32_t> netPhase{0};       // 0 none, 1 identifying, 2 running
+    std::atomic<int32_t> netConnected{0};     // 1 once the program accepted a device
+    std::atomic<int32_t> netPhase{0};         // 0 none, 1 identifying, 2 running
     std::atomic<int32_t> searchCountdown{0};  // 900 ms steps left in the link-search window
-    int32_t connectionStatus = 0;           // bit 0 control up, bit 1 data up
+    int32_t connectionStatus = 0;             // bit 0 control up, bit 1 data up
     NET_DISCOVERY_RET_DATA_STRUCT rememberedDevice{};
-    IdentChallenge challenge;
+    IdentChallenge challenge;                 // of the identification through the bridge
+    USERINFCTR_REPORT_STRUCT rememberedReport{};
+    int32_t controlReportFlag = 0;            // a report arrived since the last control reconnect
+    int32_t controlCountdown = 0;
+    int32_t dataFlag = 0;
+    int32_t dataCountdown = 0;
+    int32_t dataRetries = 0;
+    int32_t uartUpdateNeeded = 1;             // the bridge's serial side must be set
+    uint8_t ioHold = 0;                       // 90 ms steps the bridge's IO line stays active
+    int32_t discoveryReplies = 0;
+    int32_t controlReports = 0;
+    int32_t identAttempts = 0;
+    int32_t identSuccesses = 0;
 };
 
 extern NetLinkState g_net;
