@@ -41,7 +41,6 @@ uint64_t SamplePlan::acquired(uint32_t nowMs) const {
 }
 
 void SamplePlan::placeFrame(uint64_t arm, const CodeFn& code) {
-    ++framesPlaced_;
     if (trigger_.active) {
         const uint64_t first = arm + preTrigger_ + 1;
         const uint64_t last = first + kTriggerSearchScreens * samplesPerScreen_;

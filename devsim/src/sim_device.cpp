@@ -98,6 +98,11 @@ uint64_t SimDevice::framesTriggered() const {
     return plan_.framesTriggered();
 }
 
+uint64_t SimDevice::overruns() const {
+    std::lock_guard lock(mutex_);
+    return plan_.overruns();
+}
+
 // --- host side ---
 
 void SimDevice::onHostBytes(const uint8_t* bytes, size_t count, uint32_t nowMs) {

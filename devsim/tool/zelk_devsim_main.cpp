@@ -54,5 +54,13 @@ int main(int argc, char** argv) {
         code = server.run();
     }
     platform::installEventLoop(nullptr);
+    const DeviceCounters k = device.counters();
+    std::fprintf(stderr,
+                 "zelk-devsim: %llu bytes sent (%llu dropped), %llu status, %llu blocks, %llu headers, "
+                 "%llu identification replies, %llu overruns, %u frames rejected\n",
+                 (unsigned long long)k.bytesSent, (unsigned long long)k.bytesDropped,
+                 (unsigned long long)k.statusReplies, (unsigned long long)k.dataBlocks,
+                 (unsigned long long)k.packetHeaders, (unsigned long long)k.identReplies,
+                 (unsigned long long)device.overruns(), device.rejectedFrames());
     return code;
 }

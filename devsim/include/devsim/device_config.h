@@ -17,6 +17,7 @@ enum class Family { Stream, Block, Packet };
 
 /// Name of a family as the command line spells it: stream, block, packet.
 std::string_view familyName(Family family);
+/// The family spelled name; nothing for an unknown name.
 std::optional<Family> familyFromName(std::string_view name);
 
 struct FaultSwitches {

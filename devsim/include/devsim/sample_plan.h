@@ -45,8 +45,7 @@ public:
     uint64_t leftInFrame() const { return frameEnd_ - next_; }
     /// Times real-time sending fell so far behind acquisition that it skipped ahead.
     uint64_t overruns() const { return overruns_; }
-    /// Frames placed, and how many of them by a trigger.
-    uint64_t framesPlaced() const { return framesPlaced_; }
+    /// Frames placed by a trigger.
     uint64_t framesTriggered() const { return framesTriggered_; }
     const SampleRate& rate() const { return rate_; }
 
@@ -64,7 +63,6 @@ private:
     uint64_t frameEnd_ = 0;
     uint64_t reference_ = 0;
     uint64_t overruns_ = 0;
-    uint64_t framesPlaced_ = 0;
     uint64_t framesTriggered_ = 0;
 };
 

@@ -102,6 +102,9 @@ public:
     SampleRate sampleRate() const;
     /// Non-real-time frames placed by the trigger so far.
     uint64_t framesTriggered() const;
+    /// Times real-time sending fell so far behind (a link that did not take the bytes)
+    /// that samples were skipped.
+    uint64_t overruns() const;
     /// The identification fields the device answers challenge with.
     IdentFields identFields(uint32_t challenge) const;
 
