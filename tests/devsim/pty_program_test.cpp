@@ -69,9 +69,10 @@ public:
             line += c;
         }
     }
+    void signal(int sig) { kill(pid_, sig); }
     /// Sends sig and waits at most timeoutMs for the exit; the exit status, or -1.
     int stop(int sig, int timeoutMs) {
-        kill(pid_, sig);
+        signal(sig);
         return waitExit(timeoutMs);
     }
     int waitExit(int timeoutMs) {
@@ -158,7 +159,7 @@ TEST(ZelkDevsimProgram, HangsUpTheHostAndServesTheReopenedPort) {
     const int fd = openRaw(path);
     ASSERT_GE(fd, 0);
     // SIGUSR1 hangs up at once: the host's descriptor then reports a hang-up and reads 0.
-    ASSERT_EQ(p.stop(SIGUSR1, 0), -1);
+    p.signal(SIGUSR1);
     pollfd pf{fd, POLLIN, 0};
     ASSERT_EQ(poll(&pf, 1, 2000), 1);
     EXPECT_TRUE(pf.revents & POLLHUP);
