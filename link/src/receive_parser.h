@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/t_ss_drives.h"
+#include "platform/serial_port.h"
+
 namespace zelk {
 
 /// Stream family: status replies and sample bytes between frames.
@@ -21,6 +24,41 @@ void ageSerialParsers();
 /// Clears the seven link statistics of the packet parser.
 void clearPacketStatistics();
 
+/// Most bytes a serial tick reads from the port.
+inline constexpr size_t kSerialReadMax = 4096;
+/// Reads the bytes the port reports queued, at most kSerialReadMax, into buffer; 0 when
+/// there is no port or its state cannot be read. The caller holds g_serial.mutex.
+size_t readSerialInput(platform::SerialPort* port, uint8_t* buffer);
+
+/// The packet parser's link statistics.
+struct PacketStatistics {
+    uint32_t lengthErrors = 0;
+    uint32_t checksumErrors = 0;
+    uint32_t packets = 0;
+    int32_t packetErrorPercent = 0;
+    uint32_t errorBytes = 0;
+    uint32_t bytesReceived = 0;
+    int32_t byteErrorPercent = 0;
+};
+
+/// A copy of the packet parser's link statistics.
+PacketStatistics packetStatistics();
+/// Block family: data blocks begun since the last valid one.
+int32_t blocksSinceValid();
+
+// Per-family parts (stream_parser.cpp, block_parser.cpp, packet_parser.cpp).
+/// The stream parser's share of ageSerialParsers.
+void ageStreamParser(const T_ssDrives_& r);
+/// The block parser's share of ageSerialParsers.
+void ageBlockParser(const T_ssDrives_& r);
+/// Puts one family's parser back as at load.
+void resetStreamParser();
+/// Puts one family's parser back as at load.
+void resetBlockParser();
+/// Puts one family's parser back as at load.
+void resetPacketParser();
+
+/// Puts every parser, the trigger's previous samples and the means back as at load.
 void resetReceiveParser();
 
 }  // namespace zelk

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "common/t_ss_drives.h"
+#include "platform/serial_port.h"
+
 namespace zelk {
 
 /// The 30 ms step of the stream and block families on a COM port. model52A: the device
@@ -13,7 +16,8 @@ void serialTick(bool model52A);
 void packetComTick();
 /// One packet scheduler pass sent over the network (the 360 ms step while running).
 void networkRequestPass();
-/// Queues special data; 0 while earlier special data is pending.
+/// Queues special data; 0 while earlier special data is pending, and 0 for no bytes or
+/// more than the 256 the buffer holds.
 int32_t setSendSpecialData(const uint8_t* bytes, int32_t length, int32_t flags);
 /// Starts or extends the 2-second DTR pulse.
 void startDtrPulse();
@@ -22,6 +26,24 @@ bool dtrPulseRunning();
 /// Ends any pulse at once (holding the network IO line takes its place).
 void cancelDtrPulse();
 
+/// Builds the serial request for this tick into RequestFrame (settings cycle included).
+void buildSerialRequest(T_ssDrives_& r, bool model52A);
+/// True once the per-channel settings cycle has run its passes; until then the stream and
+/// block families store no samples.
+bool settingsCycleFinished();
+/// Drives the DTR line of the pulse: high on the first tick after a start, low 2 s after
+/// the last start or extension. Nothing changes while the port's state cannot be read.
+void dtrPulseStep(platform::SerialPort* port, uint32_t now);
+/// Lowers the quiet countdown (the first 500 ticks of serial operation) unless it is 0.
+void countDownQuiet();
+
+/// Puts the serial scheduler back as at load.
+void resetSerialScheduler();
+/// Puts the DTR pulse back as at load.
+void resetDtrPulse();
+/// Puts the packet scheduler back as at load.
+void resetPacketScheduler();
+/// Puts the whole request scheduler back as at load.
 void resetRequestScheduler();
 
 }  // namespace zelk
