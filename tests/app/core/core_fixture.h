@@ -1,0 +1,53 @@
+#pragma once
+// The program's Qt-free state as at start-up, for every test of the core: the link library
+// started once per process as the program starts it (on the virtual clock), the record's
+// fields, DisplayState, the screen elements, ModelSettings, the model globals and the text
+// tables put back before each test, and a fresh empty program directory per test.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/virtual_loop.h"
+
+namespace core_testing {
+
+/// A fresh empty directory, removed with its files at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    /// Names of the files in the directory, sorted.
+    std::vector<std::string> files() const;
+
+private:
+    std::string path_;
+};
+
+/// The whole file; empty when it cannot be read.
+std::vector<uint8_t> readFile(const std::string& path);
+/// Creates or overwrites the file with bytes.
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+/// The virtual loop the link library was started on; its clock is the process clock.
+platform::VirtualLoop& linkLoop();
+
+/// Puts the device name (at most 11 characters) into the record, NUL-padded.
+void setDeviceName(const char* name);
+
+class CoreTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TempDir dir;
+};
+
+}  // namespace core_testing
