@@ -1,3 +1,24 @@
 # Qt sources of the program (library app_gui, linked into NorviOscillograph and the GUI tests).
 set(APP_GUI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../display/frame_parts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/panel_readouts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/render_frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/surfaces.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../res/artwork.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/caption_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/command_menus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/command_table.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/link_calls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/main_frame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/main_tick.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/message_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/oscillograph_app.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/oscillograph_view.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/program_options.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/qt_event_loop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/regulator_panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/startup_timing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/tick_hooks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/title_lock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/window_state.cpp
 )

@@ -1,0 +1,35 @@
+#pragma once
+// One frame: RenderFrame composes the picture in the back buffer (layout, frame rate,
+// background, start-up emblem, traces, spectrum, hover highlight, texts) and presents it;
+// PresentFrame copies the picture's 801 x 501 corner to the presented picture and tells
+// the presenter (the view), which paints it stretched into its own rectangle.
+
+#include <cstdint>
+
+class QPainter;
+
+namespace norvi {
+
+/// Who shows presented frames: the view.
+class FramePresenter {
+public:
+    virtual ~FramePresenter() = default;
+    /// A new picture is in g_surfaces.presented.
+    virtual void framePresented() = 0;
+};
+
+/// Installs the presenter; nullptr: frames are composed and presented to nobody.
+void setFramePresenter(FramePresenter* presenter);
+
+/// The start-up emblem and caption are shown this long after startTick.
+inline constexpr uint32_t kLogoShownMs = 40000;
+
+/// Composes and presents one frame.
+void RenderFrame();
+/// Presents the back buffer's picture; nothing when the main frame's client area is
+/// smaller than 50 x 50.
+void PresentFrame();
+/// The hover highlight step of a frame: the hint of the hovered element, its band and arrows.
+void DrawHoverHighlight(QPainter& painter);
+
+}  // namespace norvi

@@ -1,0 +1,38 @@
+#pragma once
+// The drawing surfaces: the 820 x 595 back buffer every frame is composed in, the
+// decoration images (emblem, highlight band, arrows; one per background), and the
+// presented picture, the 801 x 501 corner of the back buffer as last presented. The view
+// shows the presented picture; nothing here touches a widget.
+
+#include <QImage>
+
+#include "platform/message_target.h"
+
+namespace norvi {
+
+inline constexpr int kBackBufferWidth = 820;
+inline constexpr int kBackBufferHeight = 595;
+inline constexpr int kPictureWidth = 801;
+inline constexpr int kPictureHeight = 501;
+
+struct Surfaces {
+    bool created = false;  // CreateSurfaces succeeded and nothing released them since
+    QImage backBuffer;
+    QImage logo[2];
+    QImage highlightBar[2];
+    QImage leftArrow[2];
+    QImage rightArrow[2];
+    QImage presented;      // survives a release: the screen keeps the last picture
+};
+extern Surfaces g_surfaces;
+
+/// Creates the back buffer and decorations for window (the main frame's handle), takes
+/// its client size and runs UpdateLayout. 1 on success, 0 when the back buffer cannot be made.
+int CreateSurfaces(platform::MessageTarget* window);
+/// Releases the back buffer and decorations; nothing when none exist.
+void ReleaseSurfaces();
+/// Loads decoration resource 130..137 into surface (the program's own images); 0 on
+/// success, -1 for an unknown resource (the surface is then left blank).
+int LoadBitmapToSurface(QImage& surface, int resourceId);
+
+}  // namespace norvi

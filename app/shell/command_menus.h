@@ -1,0 +1,67 @@
+#pragma once
+// The menu bar and the toolbar built from the command table: one QAction per menu item
+// and per toolbar button, with the command id as its data. Triggering an action runs the
+// command; update rules run before a menu opens and, for the toolbar, on a short timer.
+// RebuildMenuTexts gives the menu bar the texts of the current language.
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QToolBar;
+
+namespace norvi {
+
+class CommandMenus final : public QObject {
+    Q_OBJECT
+public:
+    /// Builds the menus into menuBar and the buttons into toolBar (either may be null).
+    CommandMenus(QMenuBar* menuBar, QToolBar* toolBar, QObject* parent = nullptr);
+    /// Makes this the menu bar RebuildMenuTexts acts on, if it was.
+    ~CommandMenus() override;
+
+    /// Gives the menu bar the current language's texts; the first call also removes the
+    /// items of absent and digital channels.
+    void rebuildTexts();
+    /// Applies the update rules to the items of one menu (and its sub-menus).
+    void updateMenu(QMenu* menu);
+    /// Applies the update rules to the toolbar buttons.
+    void updateToolBar();
+
+    /// The top-level sub-menu at a position (0..8), or nullptr.
+    QMenu* topMenu(int position) const;
+    /// The menu item of a command id still in the menus, or nullptr.
+    QAction* menuItem(uint32_t id) const;
+    /// The top-level item naming the device.
+    QAction* deviceItem() const { return deviceItem_; }
+    /// The toolbar button of a command id, or nullptr.
+    QAction* toolButton(uint32_t id) const;
+
+private:
+    void buildMenus(QMenuBar* menuBar);
+    void buildToolBar(QToolBar* toolBar);
+    QAction* addItem(QMenu* menu, uint32_t id, const QString& caption);
+    void removeItem(uint32_t id);
+
+    QMenuBar* menuBar_ = nullptr;
+    std::vector<QMenu*> topMenus_;
+    QAction* deviceItem_ = nullptr;
+    std::map<uint32_t, QAction*> items_;
+    std::map<uint32_t, QAction*> buttons_;
+    bool rebuilt_ = false;  // the first rebuild's removals happen once
+};
+
+/// Gives the current menu bar the current language's texts (nothing without one).
+void RebuildMenuTexts();
+
+/// Applies a command state word to an action: enabled with its tick from bit 1, or
+/// disabled with its tick left alone.
+void ApplyCommandState(int bits, QAction* action);
+
+}  // namespace norvi

@@ -1,0 +1,47 @@
+#include "shell/window_state.h"
+
+#include "display/display_state.h"
+#include "display/surfaces.h"
+#include "shell/main_tick.h"
+#include "shell/program_globals.h"
+
+namespace norvi {
+
+WindowStateTrack g_windowState;
+
+namespace {
+
+constexpr int kMinimised = 1, kMaximised = 2, kNormal = 3;
+constexpr int kRenderHoldTicks = 5;
+
+void holdRenderingWhileMinimised() {
+    if (g_windowState.windowState == kMinimised) g_tick.renderHold = kRenderHoldTicks;
+}
+
+}  // namespace
+
+void OnSysCommand(int request) {
+    WindowStateTrack& w = g_windowState;
+    if (w.lastSysCommand == kMinimised && request != kMinimised) {
+        ReleaseSurfaces();
+        CreateSurfaces(mainFrameHandle);
+        g_display.recreateSurfaces = 0;
+    }
+    if (w.windowState == kMaximised && request == kMinimised) {
+        w.lastSysCommand = kMinimised;  // the maximised state comes back with the restore
+    } else if (w.lastSysCommand == kMinimised && request == kNormal) {
+        w.lastSysCommand = kNormal;
+        if (w.windowState != kMaximised) w.windowState = kNormal;
+    } else {
+        w.windowState = w.lastSysCommand = request;
+    }
+    holdRenderingWhileMinimised();
+}
+
+void OnCaptionDoubleClick() {
+    WindowStateTrack& w = g_windowState;
+    w.windowState = w.lastSysCommand = w.windowState == kMaximised ? kNormal : kMaximised;
+    holdRenderingWhileMinimised();
+}
+
+}  // namespace norvi
