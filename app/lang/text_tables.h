@@ -2,7 +2,7 @@
 // The three text tables of 122 numbered texts (0 custom, 1 English, 2 Chinese), the
 // language choice at start-up and by the user, and the captions of the extension window.
 // Texts are byte strings: ASCII, GBK for Chinese (text_encoding.h turns them into UTF-8).
-// A text pointer stays valid for the whole run once the tables are filled.
+// LoadTexts runs once per run; a text pointer stays valid from then on.
 
 #include <string>
 
