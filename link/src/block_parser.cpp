@@ -96,41 +96,60 @@ void headerByte(T_ssDrives_& r, uint8_t b) {
     s.total = channels * n;
 }
 
+// Sample bytes of the block on one channel cycle: into the rings at the cursors, the
+// means, the trigger candidate of the trigger channel and the running checksum.
+void storeOnCycle(T_ssDrives_& r, const uint8_t* bytes, size_t n, const ChannelCycle& cycle,
+                  const ChannelSteps& steps) {
+    BlockParserState& s = g_block;
+    uint32_t before[kMaxChannels];
+    std::memcpy(before, s.cursor, sizeof before);
+    writeRings(r, bytes, n, cycle, s.cursor);
+    {
+        MeanSpan mean(r);
+        mean.add(bytes, n, cycle);
+    }
+    const int32_t t = r.TriggerChannel;
+    if (uint32_t(t) < uint32_t(kMaxChannels) && !s.armed[t] && (r.TriggerEnable[t] & 3) == 1) {
+        for (uint32_t k = 0; k < cycle.length; ++k) {
+            if (cycle.order[k] != t) continue;
+            const TriggerSpec trigger = triggerSpecOf(r, t);
+            const uint32_t pre = uint32_t(frames::preTriggerLength(r));
+            uint8_t& p = g_sampleStore.previous[size_t(Family::Block)][t];
+            const size_t count = cycle.samplesOf(k, n);
+            for (size_t j = 0; j < count; ++j) {
+                const uint8_t b = bytes[k + j * cycle.length];
+                const bool fires = triggerFires(trigger, b, p);
+                p = b;
+                if (fires) {
+                    s.candidate[t] = (before[t] + uint32_t(j) - pre) & kRingMask;
+                    s.armed[t] = true;
+                    break;
+                }
+            }
+        }
+    }
+    uint32_t sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += bytes[i];
+    s.sum += sum;
+    s.count += uint32_t(n);
+    // The stream channel moves on after each sample.
+    r.StreamChannel = steps.next[cycle.order[(n - 1) % cycle.length]];
+    recordComData(r, bytes, n);
+}
+
 // count < total: a span of sample bytes of the block, none of them 0xFF.
 void storeBlockSpan(T_ssDrives_& r, const uint8_t* bytes, size_t n) {
-    BlockParserState& s = g_block;
     const ChannelSteps steps(channelCountOf(r), uint32_t(r.ChDisplayEnStatusFormMcu));
-    const int32_t t = r.TriggerChannel;
-    const bool testTrigger = uint32_t(t) < uint32_t(kMaxChannels) && (r.TriggerEnable[t] & 3) == 1;
-    const TriggerSpec trigger = testTrigger ? triggerSpecOf(r, t) : TriggerSpec{};
-    const uint32_t pre = uint32_t(frames::preTriggerLength(r));
-    uint8_t* previous = g_sampleStore.previous[size_t(Family::Block)];
-
-    uint32_t cur[kMaxChannels];
-    std::memcpy(cur, s.cursor, sizeof cur);
-    uint32_t sum = s.sum;
-    MeanSpan mean(r);
-    int32_t c = uint32_t(r.StreamChannel) < uint32_t(kMaxChannels) ? r.StreamChannel : 0;
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t b = bytes[i];
-        r.Ring[c][cur[c] & kRingMask] = b;
-        mean.add(c, b);
-        if (c == t && testTrigger && !s.armed[c]) {
-            if (triggerFires(trigger, b, previous[c])) {
-                s.candidate[c] = (cur[c] - pre) & kRingMask;
-                s.armed[c] = true;
-            }
-            previous[c] = b;
-        }
-        ++cur[c];
-        c = steps.next[c];
-        sum += b;
+    const int32_t first = uint32_t(r.StreamChannel) < uint32_t(kMaxChannels) ? r.StreamChannel : 0;
+    const ChannelCycle cycle(first, steps);
+    if (cycle.closed) {
+        storeOnCycle(r, bytes, n, cycle, steps);
+        return;
     }
-    std::memcpy(s.cursor, cur, sizeof cur);
-    s.sum = sum;
-    s.count += uint32_t(n);
-    r.StreamChannel = c;
-    recordComData(r, bytes, n);
+    // A stream channel off the mask's cycle (the mask or the count changed under the
+    // block) takes one sample; the rest go round the cycle from its next channel.
+    storeOnCycle(r, bytes, 1, cycle, steps);
+    if (n > 1) storeOnCycle(r, bytes + 1, n - 1, ChannelCycle(steps.next[first], steps), steps);
 }
 
 void finishBlock(T_ssDrives_& r, uint8_t secondChecksum) {

@@ -75,17 +75,35 @@ void processHeader(T_ssDrives_& r) {
     s.headerPos = 0;
 }
 
+// The sum of n bytes modulo 2^16, eight bytes at a time: each 64-bit word is split into
+// four 16-bit lanes of byte pairs, which are added up for at most 128 words (a lane then
+// holds at most 128 x 510, below 2^16, so no lane carries into the next) and then summed.
+uint16_t byteSum(const uint8_t* bytes, size_t n) {
+    constexpr uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+    uint32_t sum = 0;
+    size_t i = 0;
+    while (n - i >= 8) {
+        uint64_t lanes = 0;
+        for (size_t words = 0; words < 128 && n - i >= 8; ++words, i += 8) {
+            uint64_t v;
+            std::memcpy(&v, bytes + i, 8);
+            lanes += (v & kLowBytes) + ((v >> 8) & kLowBytes);
+        }
+        for (int lane = 0; lane < 4; ++lane) sum += uint32_t(lanes >> (16 * lane)) & 0xFFFF;
+    }
+    for (; i < n; ++i) sum += bytes[i];
+    return uint16_t(sum);
+}
+
 // Run bytes up to the next 0xFF: kept while the buffer has room, dropped beyond it.
 size_t runBytes(const uint8_t* bytes, size_t n) {
     PacketParserState& s = g_packet;
     const void* ff = std::memchr(bytes, 0xFF, n);
     const size_t span = ff != nullptr ? size_t(static_cast<const uint8_t*>(ff) - bytes) : n;
     const size_t kept = std::min(span, kRunCapacity - s.runLength);
-    uint32_t sum = s.runSum;
-    for (size_t i = 0; i < kept; ++i) sum += bytes[i];
+    s.runSum = uint16_t(s.runSum + byteSum(bytes, kept));
     std::memcpy(s.run + s.runLength, bytes, kept);
     s.runLength += uint32_t(kept);
-    s.runSum = uint16_t(sum);
     return span;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // What the three parsers share once a byte is known to be a sample: the stream channel
 // step, the software trigger test, the running mean and the store of a span of samples
-// into the rings. The parsers hand over whole spans (the bytes between two frames), so
-// that the per-sample loop works on local copies of the positions and keeps per-byte work
+// into the rings. The parsers hand over whole spans (the bytes between two frames). Within
+// a span the stream mask is fixed, so the samples go to a fixed cycle of channels: each
+// channel's samples are copied into its ring in one pass, the means run over all channels
+// side by side, and the trigger looks only at the channels it watches. Per-byte work stays
 // small and constant.
 
 #include <cstddef>
@@ -29,8 +31,9 @@ class InvariantDivider {
 public:
     explicit InvariantDivider(uint32_t divisor)
         : divisor_(divisor), reciprocal_(divisor > 1 ? ~uint64_t(0) / divisor + 1 : 0) {}
-    uint32_t divide(uint32_t n) const {
-        if (divisor_ == 1) return n;
+    uint32_t divide(uint32_t n) const { return divisor_ == 1 ? n : divideAbove1(n); }
+    /// divide() for a divisor of at least 2.
+    uint32_t divideAbove1(uint32_t n) const {
         return uint32_t((static_cast<unsigned __int128>(reciprocal_) * n) >> 64);
     }
 
@@ -74,6 +77,19 @@ struct ChannelSteps {
     uint8_t fromOutside;
 };
 
+/// The channels a span's samples go to in turn: sample i of the span belongs to
+/// order[i % length]. The steps from any channel lead into one cycle (the mask's channels,
+/// or channel 0 alone); a first channel that is not on it has a cycle of its own one
+/// sample long (closed is false), after which the span goes on from its next channel.
+struct ChannelCycle {
+    ChannelCycle(int32_t first, const ChannelSteps& steps);
+    uint8_t order[kMaxChannels];
+    uint32_t length;
+    bool closed;
+    /// How many of a span's n samples belong to order[k].
+    size_t samplesOf(uint32_t k, size_t n) const { return n > k ? (n - k + length - 1) / length : 0; }
+};
+
 /// The running mean over one span: acc = acc + b; acc = acc - acc / N; mean = acc / N,
 /// with N = MeanDivisor, and all eight accumulators restarted at N x 128 when N differs
 /// from the divisor of the previous update. Only the last mean of a span can be seen, so
@@ -90,20 +106,21 @@ public:
     MeanSpan(const MeanSpan&) = delete;
     MeanSpan& operator=(const MeanSpan&) = delete;
 
-    void add(int32_t channel, uint8_t b) {
-        if (!on_) return;
-        const uint32_t a = acc_[channel] + b;
-        acc_[channel] = a - divider_.divide(a);
-        touched_ |= 1u << channel;
-    }
+    /// Feeds n interleaved samples, sample i to channel cycle.order[i % cycle.length].
+    void add(const uint8_t* bytes, size_t n, const ChannelCycle& cycle);
 
 private:
     T_ssDrives_& r_;
+    uint32_t divisor_;
     InvariantDivider divider_;
     bool on_;
     uint32_t touched_ = 0;
     uint32_t acc_[kMaxChannels];
 };
+
+/// Copies the samples of a span that belong to cycle.order[k] into that channel's ring,
+/// from positions[channel] on (wrapping), and moves positions[channel] past them.
+void writeRings(T_ssDrives_& r, const uint8_t* bytes, size_t n, const ChannelCycle& cycle, uint32_t* positions);
 
 /// Stores a span of stream- or packet-family samples that passed the family's gate: each
 /// one advances the stream channel c, lands at PointComData[c], feeds the mean, ComData

@@ -179,23 +179,26 @@ TEST_F(PacketParser, IdentificationBodyEndsInNoRecord) {
 }
 
 TEST_F(PacketParser, RunBufferHolds12900Bytes) {
-    struct Case { size_t runBytes; Bytes header; uint32_t stored; };
+    struct Case { size_t runBytes; uint8_t sample; Bytes header; uint32_t stored; };
     // 12,900 ones: h0 = 12900 AND 0x7F = 100, h1 = 12900 >> 7 = 100; sum 0x3264.
+    // 12,900 of 0xFE: sum 3,276,600, modulo 2^16 0xFF38, sent as 0x7F38.
     // 13,000 ones: h0 = 72, h1 = 101; only 12,900 are kept, so the length disagrees.
     const Case cases[] = {
-        {12900, header(100, 100, 0x64, 0x32), 12900},
-        {13000, header(72, 101, 0x64, 0x32), 0},
+        {12900, 0x01, header(100, 100, 0x64, 0x32), 12900},
+        {12900, 0xFE, header(100, 100, 0x38, 0x7F), 12900},
+        {13000, 0x01, header(72, 101, 0x64, 0x32), 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.runBytes);
+        SCOPED_TRACE(testing::Message() << c.runBytes << " of " << int(c.sample));
         resetReceiveParser();
         record.PointComData[0] = 0;
         record.PointComData[1] = 0;
-        const Bytes run(c.runBytes, 0x01);
+        const Bytes run(c.runBytes, c.sample);
         const Bytes bytes = kEmptyRunHeader + run + c.header;
         parsePacketStream(bytes.data(), bytes.size());
         EXPECT_EQ(c.stored, record.PointComData[0] + record.PointComData[1]);
         EXPECT_EQ(c.stored == 0 ? 1u : 0u, packetStatistics().lengthErrors);
+        EXPECT_EQ(0u, packetStatistics().checksumErrors);
     }
 }
 
