@@ -37,19 +37,19 @@ struct BlockParserState {
 
 BlockParserState g_block;
 
-constexpr int32_t kWatchdogReload = 500;
 constexpr int32_t kFrameTimeoutTicks = 50;
 constexpr uint8_t kTypeBlock = 0x05;
 constexpr uint8_t kTypeStatus = 0x07;
 constexpr int32_t kHeaderBytes = 4;
+constexpr int32_t kReplyLength = 7;  // a status reply's length byte, and the ReplyBytes kept
 
 void statusByte(T_ssDrives_& r, uint8_t b) {
     BlockParserState& s = g_block;
     r.ClockConnectHardware = kWatchdogReload;
-    if (s.index < 7) r.ReplyBytes[s.index] = b;
+    if (s.index < kReplyLength) r.ReplyBytes[s.index] = b;
     if (s.index + 1 >= r.ReplyBytes[0]) {
         s.state = BlockState::Hunt;
-        if (r.ReplyBytes[0] == 7) applyStatusReply(r);
+        if (r.ReplyBytes[0] == kReplyLength) applyStatusReply(r);
     } else {
         ++s.index;
     }
@@ -58,7 +58,7 @@ void statusByte(T_ssDrives_& r, uint8_t b) {
 void typeByte(T_ssDrives_& r, uint8_t b) {
     BlockParserState& s = g_block;
     if (b == kTypeStatus) {
-        r.ReplyBytes[0] = 7;
+        r.ReplyBytes[0] = kReplyLength;
         s.state = BlockState::Status;
         s.index = 1;
         return;
@@ -96,6 +96,28 @@ void headerByte(T_ssDrives_& r, uint8_t b) {
     s.total = channels * n;
 }
 
+// The software trigger of the trigger channel t over its samples in a span of the block
+// (place k of the cycle, from cursor `first` on): the first edge becomes the candidate,
+// P samples before it, and arms it; an armed channel is not tested.
+void findCandidate(const T_ssDrives_& r, int32_t t, const uint8_t* bytes, size_t n, const ChannelCycle& cycle,
+                   uint32_t k, uint32_t first) {
+    BlockParserState& s = g_block;
+    const TriggerSpec trigger = triggerSpecOf(r, t);
+    const uint32_t pre = uint32_t(frames::preTriggerLength(r));
+    uint8_t& p = g_sampleStore.previous[size_t(Family::Block)][t];
+    const size_t count = cycle.samplesOf(k, n);
+    for (size_t j = 0; j < count; ++j) {
+        const uint8_t b = bytes[k + j * cycle.length];
+        const bool fires = triggerFires(trigger, b, p);
+        p = b;
+        if (fires) {
+            s.candidate[t] = (first + uint32_t(j) - pre) & kRingMask;
+            s.armed[t] = true;
+            return;
+        }
+    }
+}
+
 // Sample bytes of the block on one channel cycle: into the rings at the cursors, the
 // means, the trigger candidate of the trigger channel and the running checksum.
 void storeOnCycle(T_ssDrives_& r, const uint8_t* bytes, size_t n, const ChannelCycle& cycle,
@@ -109,25 +131,9 @@ void storeOnCycle(T_ssDrives_& r, const uint8_t* bytes, size_t n, const ChannelC
         mean.add(bytes, n, cycle);
     }
     const int32_t t = r.TriggerChannel;
-    if (uint32_t(t) < uint32_t(kMaxChannels) && !s.armed[t] && (r.TriggerEnable[t] & 3) == 1) {
-        for (uint32_t k = 0; k < cycle.length; ++k) {
-            if (cycle.order[k] != t) continue;
-            const TriggerSpec trigger = triggerSpecOf(r, t);
-            const uint32_t pre = uint32_t(frames::preTriggerLength(r));
-            uint8_t& p = g_sampleStore.previous[size_t(Family::Block)][t];
-            const size_t count = cycle.samplesOf(k, n);
-            for (size_t j = 0; j < count; ++j) {
-                const uint8_t b = bytes[k + j * cycle.length];
-                const bool fires = triggerFires(trigger, b, p);
-                p = b;
-                if (fires) {
-                    s.candidate[t] = (before[t] + uint32_t(j) - pre) & kRingMask;
-                    s.armed[t] = true;
-                    break;
-                }
-            }
-        }
-    }
+    if (uint32_t(t) < uint32_t(kMaxChannels) && !s.armed[t] && (r.TriggerEnable[t] & 3) == 1)
+        for (uint32_t k = 0; k < cycle.length; ++k)
+            if (cycle.order[k] == t) findCandidate(r, t, bytes, n, cycle, k, before[t]);
     uint32_t sum = 0;
     for (size_t i = 0; i < n; ++i) sum += bytes[i];
     s.sum += sum;

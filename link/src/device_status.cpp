@@ -11,8 +11,6 @@ namespace zelk {
 
 namespace {
 
-constexpr int32_t kWatchdogReload = 500;
-
 void apply(T_ssDrives_& r, const frames::DeviceStatus& s) {
     ++r.GoodReplies;
     r.ClockConnectHardware = kWatchdogReload;

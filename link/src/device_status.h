@@ -10,6 +10,10 @@
 
 namespace zelk {
 
+/// What a valid status, and every byte of a status reply being received, reloads the link
+/// watchdog ClockConnectHardware with (30 ms ticks: 15 s).
+inline constexpr int32_t kWatchdogReload = 500;
+
 /// Checks the status reply held in ReplyBytes[1..6] and applies it; BadReplies counts a
 /// failed check.
 void applyStatusReply(T_ssDrives_& r);

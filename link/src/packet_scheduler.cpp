@@ -3,7 +3,6 @@
 // channel's request holds off samples (a DTR pulse on a COM port, the bridge's IO line
 // on the network) for this and the next three passes and clears the link statistics.
 
-#include <algorithm>
 #include <cstring>
 #include <mutex>
 

@@ -131,6 +131,7 @@ void storeSamples(T_ssDrives_& r, Family family, const uint8_t* bytes, size_t co
 /// Writes the last (up to) 16 bytes of a span into the ComData ring and counts the span.
 void recordComData(T_ssDrives_& r, const uint8_t* bytes, size_t count);
 
+/// Puts the means and the trigger's previous samples back as at load.
 void resetSampleStore();
 
 }  // namespace zelk

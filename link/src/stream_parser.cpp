@@ -21,7 +21,6 @@ struct StreamParserState {
 
 StreamParserState g_stream;
 
-constexpr int32_t kWatchdogReload = 500;
 constexpr int32_t kReplyBytesKept = 7;
 constexpr int32_t kShortestParsedReply = 5;
 

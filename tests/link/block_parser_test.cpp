@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "receive_parser.h"
 #include "record_fixture.h"
 #include "request_scheduler.h"
@@ -183,6 +185,36 @@ TEST_F(BlockParser, FrameStartInsideABlockAbandonsIt) {
             EXPECT_EQ(1, record.PendingBlocks);
             EXPECT_EQ(103u, record.PointComData[0]);
         });
+}
+
+TEST_F(BlockParser, MaskChangedUnderABlockLeavesTheStreamChannelOffItsCycle) {
+    // After channel 0's first sample the stream channel is 1; the mask then becomes
+    // channels 2 and 3. Channel 1 still takes the next sample, then the stream goes round
+    // 2, 3 from their cursors, which this block never set (0).
+    const Bytes head(kTwoChannelBlock.begin(), kTwoChannelBlock.begin() + 7);
+    const Bytes rest(kTwoChannelBlock.begin() + 7, kTwoChannelBlock.end());
+    for (size_t piece : {rest.size(), size_t(1)}) {
+        SCOPED_TRACE(piece);
+        ready();
+        resetReceiveParser();
+        record.GoodBlocks = 0;
+        record.PointComData[2] = record.PointComData[3] = 0;
+        record.Ring[0][101] = record.Ring[1][201] = 0;
+        for (int c : {2, 3}) record.Ring[c][0] = record.Ring[c][1] = 0;
+        parseBlock(head.data(), head.size());
+        record.ChDisplayEnStatusFormMcu = 0x0C;
+        for (size_t at = 0; at < rest.size(); at += piece) parseBlock(rest.data() + at, std::min(piece, rest.size() - at));
+        EXPECT_EQ(0x0A, record.Ring[0][101]);
+        EXPECT_EQ(0x14, record.Ring[1][201]);
+        EXPECT_EQ(0x1E, record.Ring[2][0]);
+        EXPECT_EQ(0x28, record.Ring[3][0]);
+        EXPECT_EQ(0x32, record.Ring[2][1]);
+        EXPECT_EQ(0x3C, record.Ring[3][1]);
+        EXPECT_EQ(1, record.GoodBlocks);
+        EXPECT_EQ(1u, record.PointComData[2]);  // the channels of the mask now in force
+        EXPECT_EQ(1u, record.PointComData[3]);
+        EXPECT_EQ(100u, record.PointComData[0]);
+    }
 }
 
 TEST_F(BlockParser, TriggerCandidateBecomesTheTriggeredEnd) {
