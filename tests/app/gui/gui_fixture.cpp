@@ -1,0 +1,233 @@
+#include "app/gui/gui_fixture.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "common/relaxed.h"
+#include "display/display_state.h"
+#include "display/display_tables.h"
+#include "display/layout.h"
+#include "display/panel_readouts.h"
+#include "display/render_frame.h"
+#include "display/surfaces.h"
+#include "lang/text_tables.h"
+#include "shell/caption_text.h"
+#include "shell/link_calls.h"
+#include "shell/main_frame.h"
+#include "shell/main_tick.h"
+#include "shell/message_box.h"
+#include "shell/model_setup.h"
+#include "shell/program_globals.h"
+#include "shell/settings_files.h"
+#include "shell/window_state.h"
+#include "support/recording_window.h"
+
+namespace gui_testing {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "norvi-gui-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+namespace {
+
+// One off-screen application for the whole run, on a 1280 x 1024 screen (room for the
+// window's fit); settings files go to Qt's test location.
+class QtEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            screenConfig_ = std::make_unique<TempDir>();
+            writeFile(screenConfig_->file("screen.json"),
+                      bytesOf(R"({"screens":[{"name":"test","x":0,"y":0,"width":1280,"height":1024,)"
+                              R"("logicalDpi":96}]})"));
+            qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screenConfig_->file("screen.json")).c_str());
+        }
+        QStandardPaths::setTestModeEnabled(true);
+        static int argc = 1;
+        static char name[] = "app_gui_tests";
+        static char* argv[] = {name, nullptr};
+        application_ = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete application_;
+        application_ = nullptr;
+    }
+
+private:
+    static std::vector<uint8_t> bytesOf(const char* text) { return {text, text + std::strlen(text)}; }
+    std::unique_ptr<TempDir> screenConfig_;
+    QApplication* application_ = nullptr;
+};
+
+[[maybe_unused]] const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// The record is 72 MiB; only its fields (everything but the rings) are kept aside.
+constexpr size_t kRingsStart = offsetof(T_ssDrives_, Ring);
+constexpr size_t kRingsEnd = kRingsStart + sizeof(T_ssDrives_::Ring);
+
+struct ProgramStateAtStart {
+    std::vector<uint8_t> recordHead, recordTail;
+    std::array<norvi::ScreenElement, norvi::kScreenElements> elements;
+};
+
+LinkCallLog currentLog;
+std::vector<ShownBox> currentBoxes;
+std::string currentProgramDir;
+platform::VirtualLoop* virtualLoop = nullptr;
+
+// The record as the link library's first Init leaves it. The library is started once,
+// as the program starts it, and its start-up search is ended at once (the port map is
+// empty: it would find nothing).
+const ProgramStateAtStart& programStateAtStart() {
+    static const ProgramStateAtStart* state = [] {
+        virtualLoop = new platform::VirtualLoop;  // lives for the whole run, as the program's loop
+        platform::installEventLoop(virtualLoop);
+        static testing_support::RecordingWindow startupWindow;  // the frame the library's first Init sees
+        norvi::mainFrameHandle = &startupWindow;
+        norvi::g_msgDef = {};
+        norvi::g_msgDef.NetTimerId = 10;
+        norvi::g_msgDef.LinkTimerId = 11;
+        norvi::g_link.Init(&norvi::mainFrameHandle, &norvi::g_msgDef, &norvi::g_drives);
+        storeRelaxed(norvi::g_drives.StartupStage, 1);
+        norvi::g_link.Exit();
+        norvi::mainFrameHandle = nullptr;
+
+        auto* s = new ProgramStateAtStart;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&norvi::g_drives);
+        s->recordHead.assign(bytes, bytes + kRingsStart);
+        s->recordTail.assign(bytes + kRingsEnd, bytes + sizeof(T_ssDrives_));
+        std::copy(std::begin(norvi::ScreenElementTable), std::end(norvi::ScreenElementTable), s->elements.begin());
+        return s;
+    }();
+    return *state;
+}
+
+norvi::LinkCalls recordedLinkCalls() {
+    return {
+        [] {
+            currentLog.calls.push_back("GetVer");
+            return currentLog.version;
+        },
+        [](platform::MessageTarget** window, DATA_CONNECT_MSG_DEF_STRUCT* def, T_ssDrives_* record) {
+            currentLog.calls.push_back("Init");
+            currentLog.initWindow = window;
+            currentLog.initDefinition = *def;
+            currentLog.settingsAtInit = norvi::g_settings;
+            std::memcpy(currentLog.portMarksAtInit, record->PortMark, sizeof currentLog.portMarksAtInit);
+            return int32_t(1);
+        },
+        [](NET_DISCOVERY_RET_DATA_STRUCT* device) {
+            currentLog.calls.push_back("LoadNetDiscoveryDataDefault");
+            currentLog.defaultDevice = device;
+            return int32_t(1);
+        },
+        [](NET_DISCOVERY_RET_DATA_STRUCT* out) {
+            currentLog.calls.push_back("GetNetConnectSt");
+            if (!currentLog.netConnected) return int32_t(0);
+            *out = currentLog.connectedDevice;
+            return int32_t(1);
+        },
+        [] {
+            currentLog.calls.push_back("Exit");
+            for (const auto& entry : fs::directory_iterator(currentProgramDir))
+                currentLog.filesAtExit.push_back(entry.path().filename().string());
+            std::sort(currentLog.filesAtExit.begin(), currentLog.filesAtExit.end());
+            return int32_t(1);
+        },
+    };
+}
+
+void restoreProgramState() {
+    const ProgramStateAtStart& s = programStateAtStart();
+    auto* bytes = reinterpret_cast<uint8_t*>(&norvi::g_drives);
+    std::copy(s.recordHead.begin(), s.recordHead.end(), bytes);
+    std::copy(s.recordTail.begin(), s.recordTail.end(), bytes + kRingsEnd);
+    std::copy(s.elements.begin(), s.elements.end(), norvi::ScreenElementTable);
+    storeRelaxed(norvi::g_drives.StartupStage, 0);  // the search of a program that has just started
+    platform::installEventLoop(virtualLoop);
+
+    norvi::g_display = {};
+    norvi::g_settings = {};
+    norvi::g_settings.language = 1;
+    norvi::g_model = {};
+    norvi::g_tuning = {};
+    norvi::factorTable = {};
+    norvi::voltsTable = {};
+    norvi::g_settingsFiles = {};
+    norvi::programDir.clear();
+    norvi::modelName = "Norvi";
+    norvi::deviceName.clear();
+    norvi::deviceReady = 0;
+    norvi::windowTitle.clear();
+    std::strcpy(norvi::captionText, "www");
+    std::memset(norvi::captionOverride, 0, sizeof norvi::captionOverride);
+    norvi::mainFrameHandle = nullptr;
+    norvi::g_msgDef = {};
+    norvi::g_textState = {};
+    norvi::g_tick = {};
+    norvi::g_keys = {};
+    norvi::g_windowState = {};
+    norvi::g_frameStart = {};
+    norvi::g_hintTaken = {};
+    norvi::ReleaseSurfaces();
+    norvi::g_surfaces = {};
+    norvi::setSpecialDataSender([](const uint8_t*, int32_t, int32_t) { return int32_t(1); });
+    norvi::setWindowOps(nullptr);
+    norvi::setFramePresenter(nullptr);
+    norvi::g_linkCalls = recordedLinkCalls();
+    norvi::setMessageBoxRecorder(
+        [](const std::string& caption, const std::string& text) { currentBoxes.push_back({caption, text}); });
+    currentLog = {};
+    currentBoxes.clear();
+}
+
+}  // namespace
+
+platform::VirtualLoop& loop() {
+    programStateAtStart();
+    return *virtualLoop;
+}
+
+LinkCallLog& linkLog() { return currentLog; }
+
+std::vector<ShownBox>& shownBoxes() { return currentBoxes; }
+
+void GuiTest::SetUp() {
+    restoreProgramState();
+    currentProgramDir = programDir.path();
+    norvi::setProgramDir(programDir.path());
+    norvi::g_frameStart.titleLockDir = lockDir.path();
+    norvi::LoadTexts();
+}
+
+void GuiTest::TearDown() { restoreProgramState(); }
+
+}  // namespace gui_testing

@@ -1,0 +1,207 @@
+// The drawing surfaces and the composition of a frame: sizes, the 40-second emblem, the
+// background, the hover highlight, presentation and the view's stretched copy.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "app/gui/gui_fixture.h"
+#include "display/display_state.h"
+#include "display/render_frame.h"
+#include "display/surfaces.h"
+#include "lang/text_tables.h"
+#include "shell/model_settings.h"
+#include "shell/oscillograph_view.h"
+#include "shell/program_globals.h"
+
+namespace {
+
+using gui_testing::FixedWindow;
+using gui_testing::GuiTest;
+using gui_testing::loop;
+using namespace norvi;
+
+struct FrameCounter final : FramePresenter {
+    int frames = 0;
+    void framePresented() override { ++frames; }
+};
+
+class RenderFrameTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        mainFrameHandle = &window;
+        ASSERT_EQ(1, CreateSurfaces(&window));
+        setFramePresenter(&counter);
+        g_display.startTick = loop().now();
+    }
+    QRgb pixel(int x, int y) const { return g_surfaces.backBuffer.pixel(x, y); }
+
+    FixedWindow window;
+    FrameCounter counter;
+};
+
+// The emblem lies at (273, 112), 253 x 275; its ring passes through its centre's row.
+constexpr int kEmblemRingX = 273 + 8, kEmblemRowY = 112 + 125;
+
+TEST_F(RenderFrameTest, SurfacesHaveTheirFixedSizesAndTakeTheClientSize) {
+    EXPECT_EQ(QSize(820, 595), g_surfaces.backBuffer.size());
+    for (int b = 0; b < 2; ++b) {
+        EXPECT_EQ(QSize(253, 275), g_surfaces.logo[b].size());
+        EXPECT_EQ(QSize(800, 147), g_surfaces.highlightBar[b].size());
+        EXPECT_EQ(QSize(127, 147), g_surfaces.leftArrow[b].size());
+        EXPECT_EQ(QSize(127, 147), g_surfaces.rightArrow[b].size());
+    }
+    EXPECT_EQ(801, g_display.surfaceClientW);
+    EXPECT_EQ(568, g_display.surfaceClientH);
+}
+
+TEST_F(RenderFrameTest, TheEmblemShowsDuringTheFirst40SecondsOnly) {
+    RenderFrame();
+    EXPECT_NE(qRgb(0, 0, 0), pixel(kEmblemRingX, kEmblemRowY));
+    loop().clock().advance(39999);
+    RenderFrame();
+    EXPECT_NE(qRgb(0, 0, 0), pixel(kEmblemRingX, kEmblemRowY));
+    loop().clock().advance(1);
+    RenderFrame();
+    EXPECT_EQ(qRgb(0, 0, 0), pixel(kEmblemRingX, kEmblemRowY));
+}
+
+TEST_F(RenderFrameTest, TheEmblemFollowsTheWaveformAreasLeftEdge) {
+    g_drives.ScreenLeft = 100;
+    RenderFrame();
+    EXPECT_EQ(qRgb(0, 0, 0), pixel(kEmblemRingX, kEmblemRowY));
+    EXPECT_NE(qRgb(0, 0, 0), pixel(kEmblemRingX + 100, kEmblemRowY));
+}
+
+TEST_F(RenderFrameTest, TheWholeBackBufferIsClearedInTheBackgroundColour) {
+    g_settings.background = 1;
+    loop().clock().advance(40000);
+    RenderFrame();
+    for (QPoint p : {QPoint(0, 0), QPoint(400, 250), QPoint(819, 594)}) EXPECT_EQ(qRgb(255, 255, 255), pixel(p.x(), p.y()));
+    g_settings.background = 0;
+    RenderFrame();
+    EXPECT_EQ(qRgb(0, 0, 0), pixel(819, 594));
+}
+
+TEST_F(RenderFrameTest, TheWhiteBackgroundHasItsOwnEmblem) {
+    g_settings.background = 1;
+    RenderFrame();
+    const QRgb onWhite = pixel(kEmblemRingX, kEmblemRowY);
+    EXPECT_EQ(g_surfaces.logo[1].pixel(8, 125), onWhite);
+    EXPECT_NE(g_surfaces.logo[0].pixel(8, 125), onWhite);
+}
+
+TEST_F(RenderFrameTest, TheHoveredElementGetsTheBandArrowsButNoHintOfItsOwn) {
+    loop().clock().advance(40000);
+    g_display.hoverActive = 1;
+    g_display.hoverElement = 59;  // factor box: x 200, y 24, 65 x 17, arrowed
+    g_display.hintText = "unchanged";
+    RenderFrame();
+    EXPECT_STREQ("unchanged", g_display.hintText);
+    const QImage& b = g_surfaces.backBuffer;
+    // Band from x' = 197 over 65 pixels; arrows 11 pixels wide (2 x 17 / 3) at both ends.
+    const QRgb band = b.pixel(197 + 32, 24 + 8);
+    EXPECT_GT(qBlue(band), qRed(band));
+    EXPECT_EQ(qRgb(0, 0, 0), b.pixel(196, 24 + 8));
+    EXPECT_EQ(qRgb(0, 0, 0), b.pixel(197 + 65, 24 + 8));
+    EXPECT_NE(b.pixel(197 + 5, 24 + 8), band);       // inside the left arrow
+    EXPECT_NE(b.pixel(197 + 65 - 6, 24 + 8), band);  // inside the right arrow
+}
+
+struct HoverHintCase {
+    int element;
+    int entry;
+};
+
+class HoverHints : public RenderFrameTest, public ::testing::WithParamInterface<HoverHintCase> {};
+
+TEST_P(HoverHints, HoveringAnElementShowsItsHint) {
+    g_display.hoverActive = 1;
+    g_display.hoverElement = GetParam().element;
+    RenderFrame();
+    EXPECT_STREQ(TextIn(kEnglish, GetParam().entry), g_display.hintText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Elements, HoverHints,
+                         ::testing::Values(HoverHintCase{41, 69}, HoverHintCase{48, 69}, HoverHintCase{49, 70},
+                                           HoverHintCase{56, 70}, HoverHintCase{34, 72}, HoverHintCase{35, 73},
+                                           HoverHintCase{69, 74}, HoverHintCase{37, 75}, HoverHintCase{36, 76}));
+
+TEST_F(RenderFrameTest, AnActiveDragHandleKeepsTheHint) {
+    ScreenElementTable[69].state = 1;
+    g_display.hoverActive = 1;
+    g_display.hoverElement = 34;
+    g_display.hintText = "unchanged";
+    RenderFrame();
+    EXPECT_STREQ("unchanged", g_display.hintText);
+}
+
+TEST_F(RenderFrameTest, AnElementWithoutHighlightGetsNoBand) {
+    loop().clock().advance(40000);
+    g_display.hoverActive = 1;
+    g_display.hoverElement = 36;  // horizontal line 1: state 3, highlight off
+    RenderFrame();
+    EXPECT_EQ(qRgb(0, 0, 0), pixel(400, 450));
+}
+
+TEST_F(RenderFrameTest, ThePresentedPictureIsTheBackBuffersCorner) {
+    RenderFrame();
+    ASSERT_EQ(1, counter.frames);
+    ASSERT_EQ(QSize(801, 501), g_surfaces.presented.size());
+    EXPECT_EQ(g_surfaces.backBuffer.copy(0, 0, 801, 501), g_surfaces.presented);
+}
+
+struct ClientCase {
+    int width, height;
+    bool presented;
+};
+
+class TinyClientArea : public RenderFrameTest, public ::testing::WithParamInterface<ClientCase> {};
+
+TEST_P(TinyClientArea, ShowsNothingBelow50Pixels) {
+    window.setClient({0, 0, GetParam().width, GetParam().height});
+    RenderFrame();
+    EXPECT_EQ(GetParam().presented ? 1 : 0, counter.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TinyClientArea,
+                         ::testing::Values(ClientCase{49, 568, false}, ClientCase{801, 49, false},
+                                           ClientCase{50, 50, true}, ClientCase{0, 0, false}));
+
+TEST_F(RenderFrameTest, FramesAreCountedPerSecond) {
+    g_display.lastSecondTick = loop().now();
+    for (int i = 0; i < 33; ++i) {
+        loop().clock().advance(30);
+        RenderFrame();
+    }
+    EXPECT_EQ(0, g_display.framesPerSecond);  // 990 ms
+    loop().clock().advance(30);
+    RenderFrame();
+    EXPECT_EQ(34, g_display.framesPerSecond);
+    EXPECT_EQ(0, g_display.frameCount);
+}
+
+TEST_F(RenderFrameTest, ReleasingTwiceIsHarmlessAndTheScreenKeepsItsPicture) {
+    RenderFrame();
+    ReleaseSurfaces();
+    ReleaseSurfaces();
+    EXPECT_TRUE(g_surfaces.backBuffer.isNull());
+    EXPECT_FALSE(g_surfaces.presented.isNull());
+}
+
+TEST_F(RenderFrameTest, TheViewPaintsThePictureStretchedIntoItsRectangle) {
+    QImage picture(801, 501, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 0, 0));
+    for (int y = 0; y < 501; ++y)
+        for (int x = 401; x < 801; ++x) picture.setPixel(x, y, qRgb(0, 0, 255));
+    g_surfaces.presented = picture;
+    CNorviOscillographView view;
+    view.resize(1602, 1002);
+    const QImage shown = view.grab().toImage();
+    EXPECT_EQ(QSize(1602, 1002), shown.size());
+    EXPECT_EQ(qRgb(255, 0, 0), shown.pixel(780, 500));
+    EXPECT_EQ(qRgb(0, 0, 255), shown.pixel(830, 500));
+    EXPECT_EQ(qRgb(0, 0, 255), shown.pixel(1601, 1001));
+}
+
+}  // namespace
