@@ -10,8 +10,10 @@
 
 #include "common/t_ss_drives.h"
 #include "link/zelk_connect_c.h"
+#include "net_state.h"
 #include "platform/virtual_loop.h"
 #include "support/recording_window.h"
+#include "port_search.h"
 #include "test_seams.h"
 
 namespace testing_support {
@@ -31,6 +33,7 @@ class LinkFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         zelk::resetLibraryForTests();
+        lanvoy::resetNetState();
         loop = std::make_unique<platform::VirtualLoop>();
         platform::installEventLoop(loop.get());
         window = std::make_unique<RecordingWindow>();
@@ -44,12 +47,19 @@ protected:
     void TearDown() override {
         app.Exit();
         zelk::resetLibraryForTests();
+        lanvoy::resetNetState();
         window.reset();
         platform::installEventLoop(nullptr);
         loop.reset();
     }
 
-    void init() { app.Init(&windowHandle, &msgDef, &g_record); }
+    /// Init as the program calls it, then waits for the start-up port search to end, so
+    /// that the test reads the record alone.
+    void init() {
+        initWithSearchRunning();
+        zelk::waitForPortSearchThread();
+    }
+    void initWithSearchRunning() { app.Init(&windowHandle, &msgDef, &g_record); }
 
     CZelkConnectCApp app;
     std::unique_ptr<platform::VirtualLoop> loop;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -28,7 +29,7 @@ struct IdentDevice {
     std::shared_ptr<platform::MemorySerialLine> line;
     Answer answer = Answer::Stream;
     uint32_t rate = 0;
-    int requests = 0;
+    std::atomic<int> requests{0};
     std::vector<uint8_t> pending;
 
     void attach() {
@@ -112,7 +113,7 @@ TEST_F(PortSearch, ProbeIdentifiesEachFamily) {
         EXPECT_EQ(2000000, record.BaudRate);
         EXPECT_EQ(2000000u, d.line->bitRate());
         EXPECT_TRUE(d.line->isOpen());
-        EXPECT_EQ(1, d.requests);
+        EXPECT_EQ(1, d.requests.load());
         ++number;
     }
 }
@@ -138,7 +139,7 @@ TEST_F(PortSearch, WrongAnswerSetsAcqModeZeroAndTheProbeListensOn) {
     EXPECT_FALSE(zelk::openPort(2, 115200, false));
     EXPECT_EQ(0, record.AcqMode);
     EXPECT_GE(platform::tickCount() - start, 1000u);
-    EXPECT_GT(d.requests, 20);  // repeated every 20 ms for the whole second
+    EXPECT_GT(d.requests.load(), 20);  // repeated every 20 ms for the whole second
     EXPECT_FALSE(d.line->isOpen());
 
     // A wrong answer followed by a right one still succeeds within the same second.
@@ -186,7 +187,7 @@ TEST_F(PortSearch, EveryProbeFailsOnceTheStartupStageIsSet) {
     IdentDevice& d = device(7, Answer::Stream);
     record.StartupStage = 1;
     EXPECT_FALSE(zelk::searchPorts());
-    EXPECT_EQ(0, d.requests);
+    EXPECT_EQ(0, d.requests.load());
     EXPECT_FALSE(d.line->isOpen());
 }
 
@@ -202,7 +203,7 @@ TEST_F(PortSearch, ReopenOfASilentPortEvery3Seconds) {
     ASSERT_TRUE(zelk::reopenCheck(lastReopen));
     EXPECT_EQ(platform::tickCount(), lastReopen);
     EXPECT_EQ(2, d.line->opens());
-    EXPECT_EQ(1, d.requests);  // reopened without a probe
+    EXPECT_EQ(1, d.requests.load());  // reopened without a probe
     EXPECT_EQ(2000000u, d.line->bitRate());
     loop->advance(2999);
     EXPECT_FALSE(zelk::reopenCheck(lastReopen));
@@ -233,8 +234,7 @@ protected:
 };
 
 TEST_F(PortSearchLifecycle, ConnectComPortCAfterTheSearchWindowLeavesNoPortOpen) {
-    init();
-    zelk::waitForPortSearchThread();  // no port yet: the start-up search ends empty-handed
+    init();  // no port yet: the start-up search ends empty-handed
     EXPECT_STREQ("ConnectCom ERR!", record.TraceText[3]);
     IdentDevice d;
     d.line = ports.attach(9);
@@ -242,7 +242,7 @@ TEST_F(PortSearchLifecycle, ConnectComPortCAfterTheSearchWindowLeavesNoPortOpen)
     record.StartupStage = 1;  // the search window has passed
     EXPECT_EQ(0, app.ConnectComPortC());
     EXPECT_FALSE(d.line->isOpen());
-    EXPECT_EQ(0, d.requests);
+    EXPECT_EQ(0, d.requests.load());
 }
 
 TEST_F(PortSearchLifecycle, ExitWhileTheStartupSearchRunsEndsCleanly) {
@@ -250,8 +250,8 @@ TEST_F(PortSearchLifecycle, ExitWhileTheStartupSearchRunsEndsCleanly) {
     d.line = ports.attach(12);
     d.answer = Answer::Silent;  // every probe runs its full second
     d.attach();
-    init();
-    while (d.requests == 0) std::this_thread::yield();
+    initWithSearchRunning();
+    while (d.requests.load() == 0) std::this_thread::yield();
     app.Exit();
     EXPECT_FALSE(d.line->isOpen());
     EXPECT_STREQ("ConnectCom EXIT!", record.TraceText[3]);
@@ -262,7 +262,6 @@ TEST_F(PortSearchLifecycle, StartupSearchFindsTheDeviceAndCommitsTheSerialLink) 
     d.line = ports.attach(33);
     d.attach();
     init();
-    zelk::waitForPortSearchThread();
     EXPECT_EQ(1, record.LinkKind);
     EXPECT_EQ(1, record.StartupStage);
     EXPECT_EQ(33, record.ComPort);
