@@ -3,7 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstring>
+#include <utility>
 
 #include "display/display_state.h"
 #include "display/display_tables.h"
@@ -108,10 +108,10 @@ void PresentFrame() {
         ++g_display.recreateSurfaces;
         return;
     }
-    if (s.presented.size() != QSize(kPictureWidth, kPictureHeight))
-        s.presented = QImage(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
-    const size_t rowBytes = size_t(kPictureWidth) * 4;
-    for (int y = 0; y < kPictureHeight; ++y) std::memcpy(s.presented.scanLine(y), s.backBuffer.constScanLine(y), rowBytes);
+    // Every frame is composed from scratch, so the buffers can trade places.
+    std::swap(s.presented, s.backBuffer);
+    if (s.backBuffer.size() != QSize(kBackBufferWidth, kBackBufferHeight))
+        s.backBuffer = QImage(kBackBufferWidth, kBackBufferHeight, QImage::Format_RGB32);
     if (presenter) presenter->framePresented();
 }
 

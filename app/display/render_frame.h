@@ -1,8 +1,8 @@
 #pragma once
 // One frame: RenderFrame composes the picture in the back buffer (layout, frame rate,
 // background, start-up emblem, traces, spectrum, hover highlight, texts) and presents it;
-// PresentFrame copies the picture's 801 x 501 corner to the presented picture and tells
-// the presenter (the view), which paints it stretched into its own rectangle.
+// PresentFrame hands the back buffer over as the presented buffer and tells the presenter
+// (the view), which paints its 801 x 501 corner stretched into its own rectangle.
 
 #include <cstdint>
 

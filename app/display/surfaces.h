@@ -1,8 +1,9 @@
 #pragma once
 // The drawing surfaces: the 820 x 595 back buffer every frame is composed in, the
 // decoration images (emblem, highlight band, arrows; one per background), and the
-// presented picture, the 801 x 501 corner of the back buffer as last presented. The view
-// shows the presented picture; nothing here touches a widget.
+// presented buffer, the back buffer as it was last presented. Presenting swaps the two,
+// so the view shows the presented buffer's 801 x 501 corner while the next frame is
+// composed in the other one; nothing here touches a widget.
 
 #include <QImage>
 
@@ -22,7 +23,7 @@ struct Surfaces {
     QImage highlightBar[2];
     QImage leftArrow[2];
     QImage rightArrow[2];
-    QImage presented;      // survives a release: the screen keeps the last picture
+    QImage presented;      // 820 x 595 once a frame was presented; survives a release
 };
 extern Surfaces g_surfaces;
 

@@ -124,11 +124,11 @@ void CNorviOscillographView::framePresented() {
 
 void CNorviOscillographView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QImage& picture = g_surfaces.presented;
-    if (picture.isNull())
+    const QImage& presented = g_surfaces.presented;
+    if (presented.isNull())
         painter.fillRect(rect(), Qt::black);
     else
-        painter.drawImage(rect(), picture);
+        painter.drawImage(rect(), presented, QRect(0, 0, kPictureWidth, kPictureHeight));
 }
 
 void CNorviOscillographView::showEvent(QShowEvent* event) {

@@ -34,7 +34,8 @@ protected:
         setFramePresenter(&counter);
         g_display.startTick = loop().now();
     }
-    QRgb pixel(int x, int y) const { return g_surfaces.backBuffer.pixel(x, y); }
+    // A pixel of the picture presented last.
+    QRgb pixel(int x, int y) const { return g_surfaces.presented.pixel(x, y); }
 
     FixedWindow window;
     FrameCounter counter;
@@ -98,7 +99,7 @@ TEST_F(RenderFrameTest, TheHoveredElementGetsTheBandArrowsButNoHintOfItsOwn) {
     g_display.hintText = "unchanged";
     RenderFrame();
     EXPECT_STREQ("unchanged", g_display.hintText);
-    const QImage& b = g_surfaces.backBuffer;
+    const QImage& b = g_surfaces.presented;
     // Band from x' = 197 over 65 pixels; arrows 11 pixels wide (2 x 17 / 3) at both ends.
     const QRgb band = b.pixel(197 + 32, 24 + 8);
     EXPECT_GT(qBlue(band), qRed(band));
@@ -144,11 +145,27 @@ TEST_F(RenderFrameTest, AnElementWithoutHighlightGetsNoBand) {
     EXPECT_EQ(qRgb(0, 0, 0), pixel(400, 450));
 }
 
-TEST_F(RenderFrameTest, ThePresentedPictureIsTheBackBuffersCorner) {
+TEST_F(RenderFrameTest, PresentingHandsTheComposedFrameOverAndComposesTheNextInTheOtherBuffer) {
+    loop().clock().advance(40000);
+    g_settings.background = 1;
     RenderFrame();
     ASSERT_EQ(1, counter.frames);
-    ASSERT_EQ(QSize(801, 501), g_surfaces.presented.size());
-    EXPECT_EQ(g_surfaces.backBuffer.copy(0, 0, 801, 501), g_surfaces.presented);
+    ASSERT_EQ(QSize(820, 595), g_surfaces.presented.size());
+    EXPECT_EQ(qRgb(255, 255, 255), pixel(800, 500));
+    g_settings.background = 0;
+    RenderFrame();
+    EXPECT_EQ(qRgb(0, 0, 0), pixel(800, 500));
+    EXPECT_EQ(qRgb(255, 255, 255), g_surfaces.backBuffer.pixel(800, 500));  // the frame before
+    EXPECT_EQ(QSize(820, 595), g_surfaces.backBuffer.size());
+}
+
+TEST_F(RenderFrameTest, AFrameThatIsNotPresentedStaysInTheBackBuffer) {
+    loop().clock().advance(40000);
+    window.setClient({0, 0, 40, 40});
+    g_settings.background = 1;
+    RenderFrame();
+    EXPECT_TRUE(g_surfaces.presented.isNull());
+    EXPECT_EQ(qRgb(255, 255, 255), g_surfaces.backBuffer.pixel(800, 500));
 }
 
 struct ClientCase {
@@ -190,11 +207,12 @@ TEST_F(RenderFrameTest, ReleasingTwiceIsHarmlessAndTheScreenKeepsItsPicture) {
 }
 
 TEST_F(RenderFrameTest, TheViewPaintsThePictureStretchedIntoItsRectangle) {
-    QImage picture(801, 501, QImage::Format_RGB32);
-    picture.fill(qRgb(255, 0, 0));
+    // The presented buffer: red left of x = 401, blue from there to 800, green beyond the picture.
+    QImage presented(820, 595, QImage::Format_RGB32);
+    presented.fill(qRgb(0, 255, 0));
     for (int y = 0; y < 501; ++y)
-        for (int x = 401; x < 801; ++x) picture.setPixel(x, y, qRgb(0, 0, 255));
-    g_surfaces.presented = picture;
+        for (int x = 0; x < 801; ++x) presented.setPixel(x, y, x < 401 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    g_surfaces.presented = presented;
     CNorviOscillographView view;
     view.resize(1602, 1002);
     const QImage shown = view.grab().toImage();
