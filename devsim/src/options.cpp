@@ -112,18 +112,25 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--list-models") {
             o.listModels = true;
         } else if (a == "--pty") {
-            if (o.endpoint == ProgramOptions::Endpoint::Port) return fail("--pty and --port exclude each other");
+            if (o.endpoint != ProgramOptions::Endpoint::None && o.endpoint != ProgramOptions::Endpoint::Pty)
+                return fail("--pty, --port and --bridge exclude each other");
             o.endpoint = ProgramOptions::Endpoint::Pty;
         } else if (a == "--port") {
-            if (o.endpoint == ProgramOptions::Endpoint::Pty) return fail("--pty and --port exclude each other");
+            if (o.endpoint != ProgramOptions::Endpoint::None && o.endpoint != ProgramOptions::Endpoint::Port)
+                return fail("--pty, --port and --bridge exclude each other");
             if (!value(&v) || v.empty()) return fail("--port needs a tty path");
             o.endpoint = ProgramOptions::Endpoint::Port;
             o.portPath = v;
+        } else if (a == "--bridge") {
+            if (o.endpoint != ProgramOptions::Endpoint::None && o.endpoint != ProgramOptions::Endpoint::Bridge)
+                return fail("--pty, --port and --bridge exclude each other");
+            o.endpoint = ProgramOptions::Endpoint::Bridge;
         } else if (a == "--family") {
             if (!value(&v)) return fail("--family needs stream, block or packet");
             const auto f = familyFromName(v);
             if (!f) return fail("--family: unknown family '" + v + "' (stream, block, packet)");
             o.device.family = *f;
+            o.familyGiven = true;
         } else if (a == "--model") {
             if (!value(&v)) return fail("--model needs a model name (see --list-models)");
             const ModelInfo* m = findModel(v);
@@ -143,24 +150,34 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 return fail(a + ": '" + v + "' is not a number from " + std::to_string(it->second.min) + " to " +
                             std::to_string(it->second.max));
             it->second.set(o, n);
+        } else if (const auto taken = parseBridgeOption(args, &i, &o.bridge, &r.error);
+                   taken != BridgeOptionResult::NotMine) {
+            if (taken == BridgeOptionResult::Error) return fail(r.error);
         } else {
             return fail("unknown option '" + a + "' (see --help)");
         }
     }
     if (!o.help && !o.listModels && o.endpoint == ProgramOptions::Endpoint::None)
-        return fail("say where to serve: --pty or --port PATH");
+        return fail("say where to serve: --pty or --port PATH, or --bridge --bind ADDRESS");
     for (int c = 0; c < kMaxDeviceChannels; ++c)
         if (o.device.signals[c] && c >= o.device.model->channels)
             return fail("--signal: channel " + std::to_string(c + 1) + " does not exist on " +
                         std::string(o.device.model->name));
     o.device.bitRate = o.baud;
+    if (o.endpoint == ProgramOptions::Endpoint::Bridge) {
+        if (o.hangupAfterMs != 0) return fail("--hangup-after needs --pty");
+        if (!finishBridgeOptions(&o.bridge, o.device, o.familyGiven, &r.error)) return fail(r.error);
+    } else if (o.bridge.given && !o.help && !o.listModels) {
+        return fail("the bridge options need --bridge");
+    }
     r.ok = true;
     return r;
 }
 
 std::string usageText() {
-    return "Usage: zelk-devsim (--pty | --port PATH) [options]\n"
-           "Plays an acquisition device of the stream, block or packet family.\n"
+    return "Usage: zelk-devsim (--pty | --port PATH | --bridge --bind ADDRESS) [options]\n"
+           "Plays an acquisition device of the stream, block or packet family, on a tty or\n"
+           "behind a simulated serial-to-Ethernet bridge.\n"
            "\n"
            "Where:\n"
            "  --pty                      create a pseudo-terminal; its slave path is the first output line\n"
@@ -192,6 +209,8 @@ std::string usageText() {
            "  --hangup-after MS          hang the pseudo-terminal up once, MS after start (it stays usable)\n"
            "  --close-after MS           close the port and end, MS after start\n"
            "                             (SIGUSR1 hangs up at once; SIGTERM and SIGINT end cleanly)\n"
+           "\n" +
+           bridgeUsageText() +
            "\n"
            "  --help                     this text\n";
 }

@@ -6,19 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "devsim/bridge_options.h"
 #include "devsim/device_config.h"
 
 namespace devsim {
 
 struct ProgramOptions {
-    enum class Endpoint { None, Pty, Port } endpoint = Endpoint::None;
+    enum class Endpoint { None, Pty, Port, Bridge } endpoint = Endpoint::None;
     std::string portPath;
     uint32_t baud = 2000000;      // --port: the tty's bit rate; --pty: the slave's until the host sets one
     uint32_t hangupAfterMs = 0;   // hang the pseudo-terminal up once, this long after start; 0 never
     uint32_t closeAfterMs = 0;    // close the port and end, this long after start; 0 never
     bool help = false;
     bool listModels = false;
+    bool familyGiven = false;  // --family appeared (a bridge's device is of the packet family otherwise)
     DeviceConfig device;
+    BridgeProgramOptions bridge;  // --bridge
 };
 
 struct ParseResult {
