@@ -57,11 +57,8 @@ void countFrame() {
     }
 }
 
-}  // namespace
-
-void setFramePresenter(FramePresenter* p) { presenter = p; }
-
-void DrawHoverHighlight(QPainter& painter) {
+// The hovered element's hint, band and arrows.
+void drawHoverHighlight(QPainter& painter) {
     DisplayState& d = g_display;
     if (!d.hoverActive || d.hoverElement < 0 || d.hoverElement >= kScreenElements) return;
     const ScreenElement& e = ScreenElementTable[d.hoverElement];
@@ -76,6 +73,10 @@ void DrawHoverHighlight(QPainter& painter) {
         painter.drawImage(QRect(x + e.width - a, e.y, a, e.height), g_surfaces.rightArrow[b]);
     }
 }
+
+}  // namespace
+
+void setFramePresenter(FramePresenter* p) { presenter = p; }
 
 void RenderFrame() {
     UpdateLayout();
@@ -93,7 +94,7 @@ void RenderFrame() {
                               s.logo[BackgroundIndex(g_settings.background)]);
         DrawTraces(painter);
         DrawSpectrum(painter);
-        DrawHoverHighlight(painter);
+        drawHoverHighlight(painter);
         DrawTexts(painter);
     }
     PresentFrame();

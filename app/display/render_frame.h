@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-class QPainter;
-
 namespace norvi {
 
 /// Who shows presented frames: the view.
@@ -29,7 +27,5 @@ void RenderFrame();
 /// Presents the back buffer's picture; nothing when the main frame's client area is
 /// smaller than 50 x 50.
 void PresentFrame();
-/// The hover highlight step of a frame: the hint of the hovered element, its band and arrows.
-void DrawHoverHighlight(QPainter& painter);
 
 }  // namespace norvi

@@ -120,7 +120,7 @@ bool CMainFrame::PreCreateWindow() {
     if (!g_frameStart.versionChecked) {
         g_frameStart.versionChecked = true;
         if (g_linkCalls.GetVer() < kLowestLinkVersion) {
-            MessageBox("", "DLL error!");
+            MessageBox("NorviOscillograph", "DLL error!");
             return false;
         }
     }
@@ -200,6 +200,7 @@ void CMainFrame::OnTimer(uint32_t id) {
     if (changes.panel) panel_->UpdateData();
     if (changes.periodPane) periodPane_->setText(QString::fromStdString(textToUtf8(periodText_.c_str())));
     if (changes.hint) hintPane_->setText(QString::fromStdString(textToUtf8(hint)));
+    menus_->updateToolBar();  // the toolbar's update rules, at the pace of the read-outs
 }
 
 QLabel* CMainFrame::statusPane(const char* id) const {

@@ -14,10 +14,6 @@ namespace {
 constexpr int kMinimised = 1, kMaximised = 2, kNormal = 3;
 constexpr int kRenderHoldTicks = 5;
 
-void holdRenderingWhileMinimised() {
-    if (g_windowState.windowState == kMinimised) g_tick.renderHold = kRenderHoldTicks;
-}
-
 }  // namespace
 
 void OnSysCommand(int request) {
@@ -35,13 +31,7 @@ void OnSysCommand(int request) {
     } else {
         w.windowState = w.lastSysCommand = request;
     }
-    holdRenderingWhileMinimised();
-}
-
-void OnCaptionDoubleClick() {
-    WindowStateTrack& w = g_windowState;
-    w.windowState = w.lastSysCommand = w.windowState == kMaximised ? kNormal : kMaximised;
-    holdRenderingWhileMinimised();
+    if (w.windowState == kMinimised) g_tick.renderHold = kRenderHoldTicks;
 }
 
 }  // namespace norvi

@@ -11,10 +11,9 @@ struct WindowStateTrack {
 };
 extern WindowStateTrack g_windowState;
 
-/// A request to minimise (1), maximise (2) or restore (3) the main frame, before it is
-/// carried out. Coming back from minimised re-creates the drawing surfaces at once.
+/// A request to minimise (1), maximise (2) or restore (3) the main frame. Coming back
+/// from minimised re-creates the drawing surfaces at once. A double click on the caption
+/// arrives as the maximise or restore it causes.
 void OnSysCommand(int request);
-/// A double click on the caption: maximised becomes normal, anything else maximised.
-void OnCaptionDoubleClick();
 
 }  // namespace norvi

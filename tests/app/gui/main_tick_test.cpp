@@ -3,6 +3,8 @@
 // and connection hints, and render pacing around the minimised state.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <vector>
 
@@ -82,6 +84,9 @@ TEST_F(MainTickTest, ABadChannelCountTouchesNoSlotBeyondTheEighth) {
 struct TriggerCase {
     int channelCount, triggerChannel, expectedChannel;
 };
+std::ostream& operator<<(std::ostream& os, const TriggerCase& c) {
+    return os << "channel " << c.triggerChannel << " of " << c.channelCount;
+}
 
 class HiddenTriggerChannel : public GuiTest, public ::testing::WithParamInterface<TriggerCase> {};
 
@@ -142,6 +147,9 @@ TEST_F(MainTickTest, AnAnalogueCurrentChannelKeepsTheMeasurementMode) {
 struct DipCase {
     int32_t watchdog, deviceDip, expectedDip;
 };
+std::ostream& operator<<(std::ostream& os, const DipCase& c) {
+    return os << "watchdog " << c.watchdog << " device " << c.deviceDip;
+}
 
 class SamplesPerScreen : public GuiTest, public ::testing::WithParamInterface<DipCase> {};
 

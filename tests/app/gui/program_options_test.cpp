@@ -1,6 +1,8 @@
 // The program's command line and the environment it hands to the link libraries.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdlib>
 
 #include "shell/program_options.h"
@@ -29,6 +31,10 @@ struct BadLine {
     std::vector<std::string> arguments;
     const char* errorStart;
 };
+std::ostream& operator<<(std::ostream& os, const BadLine& line) {
+    for (const std::string& a : line.arguments) os << a << ' ';
+    return os;
+}
 
 class BadCommandLine : public ::testing::TestWithParam<BadLine> {};
 

@@ -2,6 +2,8 @@
 // background, the hover highlight, presentation and the view's stretched copy.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QImage>
 
 #include "app/gui/gui_fixture.h"
@@ -113,6 +115,7 @@ struct HoverHintCase {
     int element;
     int entry;
 };
+std::ostream& operator<<(std::ostream& os, const HoverHintCase& c) { return os << "element " << c.element; }
 
 class HoverHints : public RenderFrameTest, public ::testing::WithParamInterface<HoverHintCase> {};
 
@@ -172,6 +175,7 @@ struct ClientCase {
     int width, height;
     bool presented;
 };
+std::ostream& operator<<(std::ostream& os, const ClientCase& c) { return os << c.width << " x " << c.height; }
 
 class TinyClientArea : public RenderFrameTest, public ::testing::WithParamInterface<ClientCase> {};
 

@@ -3,6 +3,8 @@
 // the caption, the last start-up stages and the files written at exit.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QLabel>
 
@@ -96,6 +98,7 @@ struct VersionCase {
     int32_t version;
     bool accepted;
 };
+std::ostream& operator<<(std::ostream& os, const VersionCase& c) { return os << "version " << c.version; }
 
 class VersionCheck : public GuiTest, public ::testing::WithParamInterface<VersionCase> {};
 

@@ -1,5 +1,7 @@
-// The window state rules of the frame's system commands and caption double clicks.
+// The window state rules of the frame's system commands.
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include "app/gui/gui_fixture.h"
 #include "display/surfaces.h"
@@ -14,7 +16,7 @@ using gui_testing::GuiTest;
 using namespace norvi;
 
 struct Step {
-    int request;  // 1 minimise, 2 maximise, 3 restore, 0 caption double click
+    int request;  // 1 minimise, 2 maximise, 3 restore
     int windowState, lastSysCommand;
 };
 
@@ -22,15 +24,13 @@ struct Sequence {
     const char* name;
     std::vector<Step> steps;
 };
+std::ostream& operator<<(std::ostream& os, const Sequence& s) { return os << s.name; }
 
 class WindowStateRules : public GuiTest, public ::testing::WithParamInterface<Sequence> {};
 
 TEST_P(WindowStateRules, FollowTheRequests) {
     for (const Step& s : GetParam().steps) {
-        if (s.request == 0)
-            OnCaptionDoubleClick();
-        else
-            OnSysCommand(s.request);
+        OnSysCommand(s.request);
         EXPECT_EQ(s.windowState, g_windowState.windowState) << "request " << s.request;
         EXPECT_EQ(s.lastSysCommand, g_windowState.lastSysCommand) << "request " << s.request;
     }
@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Sequence{"MinimiseAndRestore", {{1, 1, 1}, {3, 3, 3}}},
                       Sequence{"MaximisedStaysMaximisedOverAMinimise", {{2, 2, 2}, {1, 2, 1}, {3, 2, 3}, {3, 3, 3}}},
                       Sequence{"MaximiseFromMinimised", {{1, 1, 1}, {2, 2, 2}}},
-                      Sequence{"CaptionDoubleClicks", {{0, 2, 2}, {0, 3, 3}, {1, 1, 1}, {0, 2, 2}}}),
+                      Sequence{"MaximiseAndRestore", {{2, 2, 2}, {3, 3, 3}, {2, 2, 2}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GuiTest, MinimisingHoldsRenderingAndRestoringRecreatesTheSurfacesAtOnce) {
