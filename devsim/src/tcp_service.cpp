@@ -19,6 +19,15 @@ void closeFd(int* fd) {
     *fd = -1;
 }
 
+// Acknowledges at once rather than after the delayed-ACK timer, so that a host whose
+// socket waits for the acknowledgement before its next small packet (Nagle) is never held
+// back for tens of milliseconds. The kernel drops the mode by itself; it is set again
+// after every read.
+void acknowledgeAtOnce(int fd) {
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+
 }  // namespace
 
 TcpService::~TcpService() { close(); }
@@ -62,6 +71,7 @@ bool TcpService::acceptPending() {
         int on = 1;
         // Each report goes out at once, so that the host reads it as one packet.
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        acknowledgeAtOnce(fd);
         client_ = fd;
         ++connections_;
         fresh = true;
@@ -76,6 +86,7 @@ void TcpService::receive(std::vector<uint8_t>* out) {
         if (n > 0) {
             out->insert(out->end(), buf, buf + n);
             total += static_cast<size_t>(n);
+            acknowledgeAtOnce(client_);
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) break;
