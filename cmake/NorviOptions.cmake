@@ -5,7 +5,7 @@ option(NORVI_TSAN "Build with ThreadSanitizer" OFF)
 option(NORVI_WERROR "Treat warnings as errors" OFF)
 option(NORVI_BUILD_TESTS "Build the test suites" ON)
 option(NORVI_BUILD_BENCH "Build the benchmarks" ON)
-option(NORVI_BUILD_APP "Build the Qt program" OFF)
+option(NORVI_BUILD_APP "Build the Qt program (needs Qt 6: qt6-base-dev)" ON)
 
 if(NORVI_ASAN AND NORVI_TSAN)
   message(FATAL_ERROR "NORVI_ASAN and NORVI_TSAN cannot be combined")
