@@ -79,6 +79,7 @@ public:
     void TearDown() override {
         delete application_;
         application_ = nullptr;
+        screenConfig_.reset();
     }
 
 private:
