@@ -32,7 +32,12 @@ int32_t CZelkConnectCApp::Init(platform::MessageTarget** mainWindow, DATA_CONNEC
     g_link.record = record;
     g_link.mainWindow = mainWindow;
     if (!g_link.recordInitialised) {
+        // The program reads its remembered ports (PortIndex.cfg) into PortMark before
+        // Init; clearing them would make the start-up search forget every remembered port.
+        uint8_t portMarks[sizeof record->PortMark];
+        std::memcpy(portMarks, record->PortMark, sizeof portMarks);
         initialiseRecord(*record);
+        std::memcpy(record->PortMark, portMarks, sizeof portMarks);
         g_link.recordInitialised = true;
     }
     std::memcpy(&g_link.msgDef, msgDef, sizeof g_link.msgDef);

@@ -58,6 +58,17 @@ TEST_F(LinkApp, FirstInitSetsInitialValuesAndASecondInitClearsNothing) {
     EXPECT_EQ(9, record.Ring[3][12345]);
 }
 
+TEST_F(LinkApp, FirstInitKeepsThePortMarksTheProgramLoaded) {
+    std::memset(&record, 0x5A, 64);
+    record.PortMark[3] = 0xAA;
+    record.PortMark[0] = 0xAA;
+    init();
+    EXPECT_EQ(0xAA, record.PortMark[3]);
+    EXPECT_EQ(0xAA, record.PortMark[0]);
+    EXPECT_EQ(0, record.PortMark[4]);
+    EXPECT_EQ(0, record.AcqMode);
+}
+
 TEST_F(LinkApp, InitWritesTheDeviceTagIntoTheCallersDefinition) {
     init();
     EXPECT_STREQ("Zelk", msgDef.DeviceTag);

@@ -42,6 +42,7 @@ protected:
         };
         windowHandle = window.get();
         msgDef = programMessageDefinition();
+        std::memset(g_record.PortMark, 0, sizeof g_record.PortMark);  // Init keeps them
     }
 
     void TearDown() override {
