@@ -380,8 +380,11 @@ TEST(BridgeData, DeviceBytesComeThroughUnchangedAtTheLineRate) {
     // Every run after the first header (the first one began before the cut) checks out.
     const auto events = hostside::splitPackets(fast);
     size_t headers = 0;
-    for (const Event& e : events)
-        if (e.kind == Event::Header && headers++ > 0) EXPECT_TRUE(e.valid && e.status.valid) << headers;
+    for (const Event& e : events) {
+        if (e.kind == Event::Header && headers++ > 0) {
+            EXPECT_TRUE(e.valid && e.status.valid) << headers;
+        }
+    }
     EXPECT_GT(headers, 50u);
 }
 
