@@ -31,9 +31,13 @@ std::string dotted(const uint8_t* ip) {
     return text;
 }
 
+// The bridge's IO line can be switched once a network link is up and its control channel
+// has reported since the last reconnect.
+bool ioLineSwitchable() { return loadRelaxed(g_link.record->LinkKind) == 2 && g_net.controlReportFlag; }
+
 // The bridge's IO line, the network counterpart of the DTR pulse.
 void switchIoLine(bool on) {
-    if (loadRelaxed(g_link.record->LinkKind) != 2 || !g_net.controlReportFlag) return;
+    if (!ioLineSwitchable()) return;
     USERINFCTR_REPORT_STRUCT copy = g_net.rememberedReport;
     copy.IoWord = uint16_t((copy.IoWord & ~0x000Fu) | (on ? kIoLineOn : kIoLineOff));
     g_link.net.CtrSendPackTypeAll(&copy);
@@ -161,11 +165,14 @@ void onControlReport(const uint8_t* bytes) {
     g_net.controlCountdown = kCountdownSteps;
     const unsigned io = kept.IoWord & 0xFF;
     const bool lineInactive = (io & 2) != 0;
-    if (lineInactive && g_net.ioHold != 0) {
+    // Only a switch that can happen takes this report's turn: while the identification
+    // runs (no link yet) the bridge's serial side must still be set up, or a bridge at
+    // another bit rate would keep its device out of reach for good.
+    if (ioLineSwitchable() && lineInactive && g_net.ioHold != 0) {
         switchIoLine(true);
         return;
     }
-    if (!lineInactive && g_net.ioHold == 0) {
+    if (ioLineSwitchable() && !lineInactive && g_net.ioHold == 0) {
         switchIoLine(false);
         return;
     }

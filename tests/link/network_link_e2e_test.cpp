@@ -323,6 +323,23 @@ TEST_F(NetworkLinkVirtualTime, ASlowBridgeGetsOneRateReportAndNothingOnceSetUp) 
     EXPECT_GE(later.heartbeats - settled.heartbeats, 9u);
 }
 
+TEST_F(NetworkLinkVirtualTime, ALateFirstReportStillSetsUpASlowBridgeDuringIdentification) {
+    // The device understands only 2,000,000 bit/s; the bridge starts at 115,200 and says so
+    // only after the identification's first hold of the IO line.
+    devsim::BridgeConfig config = nete2e::bridgeAt(loopback(2), 0x01);
+    config.line.bitRate = 115200;
+    config.device.lineRate = 2000000;
+    ASSERT_TRUE(first.start(config));
+    first->setSendReports(false);
+    app.Init(&handle, &msgDef, &g_record);
+    ASSERT_TRUE(runUntil([] { return zelk::g_net.netPhase == 1 && zelk::ioHold() != 0; }, 3000));
+    first->setSendReports(true);
+    ASSERT_TRUE(runUntil([] { return linkUp(); }, 3000)) << "bridge at " << first->line().bitRate;
+    EXPECT_EQ(2000000u, first->line().bitRate);
+    EXPECT_EQ(1u, first->counters().rateChanges);
+    zelk::waitForPortSearchThread();
+}
+
 TEST_F(NetworkLinkVirtualTime, HoldTwentyThenFiveKeepsTheLineUpForTwenty) {
     ASSERT_TRUE(first.start(nete2e::bridgeAt(loopback(2), 0x01)));
     startSettled();

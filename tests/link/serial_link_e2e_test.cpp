@@ -137,10 +137,10 @@ TEST_P(EachFamily, FoundIdentifiedAndAcquired) {
     EXPECT_GE(levels.back() - levels.front(), 40);
 
     const std::vector<uint8_t> square = recent(1, 1000);
-    const auto [lo, hi] = std::minmax_element(square.begin(), square.end());
-    ASSERT_GE(*hi - *lo, 40);
-    const auto atEdge = std::count_if(square.begin(), square.end(),
-                                      [&](uint8_t v) { return v <= *lo + 2 || v >= *hi - 2; });
+    const uint8_t lo = *std::min_element(square.begin(), square.end());
+    const uint8_t hi = *std::max_element(square.begin(), square.end());
+    ASSERT_GE(hi - lo, 40);
+    const auto atEdge = std::count_if(square.begin(), square.end(), [&](uint8_t v) { return v <= lo + 2 || v >= hi - 2; });
     EXPECT_GE(atEdge, 950);
 }
 
