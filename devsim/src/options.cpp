@@ -38,8 +38,8 @@ bool parseSignal(const std::string& text, DeviceConfig* config, std::string* err
         *error = "--signal: unknown kind in '" + text + "' (sine, square, triangle, noise, count)";
         return false;
     }
-    SignalSpec spec = defaultSignal(static_cast<int>(ch - 1), *kind == SignalKind::Count);
-    spec.kind = *kind;
+    SignalSpec wave = defaultSignal(static_cast<int>(ch - 1), *kind == SignalKind::Count);
+    wave.kind = *kind;
     if (parts.size() > 1) {
         char* end = nullptr;
         const double hz = std::strtod(parts[1].c_str(), &end);
@@ -47,8 +47,8 @@ bool parseSignal(const std::string& text, DeviceConfig* config, std::string* err
             *error = "--signal: frequency must be above 0 and at most 1e9 Hz in '" + text + "'";
             return false;
         }
-        spec.frequencyMilliHz = static_cast<uint64_t>(std::llround(hz * 1000));
-        if (spec.frequencyMilliHz == 0) spec.frequencyMilliHz = 1;
+        wave.frequencyMilliHz = static_cast<uint64_t>(std::llround(hz * 1000));
+        if (wave.frequencyMilliHz == 0) wave.frequencyMilliHz = 1;
     }
     if (parts.size() > 2) {
         uint64_t mv = 0;
@@ -56,9 +56,9 @@ bool parseSignal(const std::string& text, DeviceConfig* config, std::string* err
             *error = "--signal: amplitude must be 0 to 1000000 mV in '" + text + "'";
             return false;
         }
-        spec.amplitudeMv = static_cast<uint32_t>(mv);
+        wave.amplitudeMv = static_cast<uint32_t>(mv);
     }
-    config->signals[ch - 1] = spec;
+    config->signals[ch - 1] = wave;
     return true;
 }
 

@@ -34,14 +34,14 @@ uint64_t splitMix(uint64_t x) {
 }
 
 // The signal's shape at sample n, from -1 to 1.
-double shape(const SignalSpec& spec, const SampleRate& rate, uint64_t n, int channel, uint64_t seed) {
-    if (spec.kind == SignalKind::Noise) {
+double shape(const SignalSpec& wave, const SampleRate& rate, uint64_t n, int channel, uint64_t seed) {
+    if (wave.kind == SignalKind::Noise) {
         const uint64_t h = splitMix(seed ^ (uint64_t(channel) << 56) ^ splitMix(n));
         return static_cast<double>(h >> 11) / static_cast<double>(1ULL << 52) - 1.0;
     }
-    const Phase p = phaseOf(n, spec.frequencyMilliHz, rate, 1);
+    const Phase p = phaseOf(n, wave.frequencyMilliHz, rate, 1);
     const double x = static_cast<double>(p.r) / static_cast<double>(p.b);  // 0 <= x < 1
-    switch (spec.kind) {
+    switch (wave.kind) {
         case SignalKind::Sine: return std::sin(2 * kPi * x);
         case SignalKind::Square: return x < 0.5 ? 1.0 : -1.0;
         case SignalKind::Triangle: return x < 0.5 ? 4 * x - 1 : 3 - 4 * x;
@@ -77,15 +77,15 @@ SignalSpec defaultSignal(int channel, bool digital) {
     return SignalSpec{kKinds[channel % 4], 1000000ULL * uint64_t(channel + 1), 150};
 }
 
-uint8_t sampleCode(const SignalSpec& spec, const SampleRate& rate, const ChannelScale& scale, uint64_t n,
+uint8_t sampleCode(const SignalSpec& wave, const SampleRate& rate, const ChannelScale& scale, uint64_t n,
                    int channel, uint64_t seed) {
-    if (spec.kind == SignalKind::Count) {
-        const Phase p = phaseOf(n, spec.frequencyMilliHz * 2, rate, kCountSteps);
+    if (wave.kind == SignalKind::Count) {
+        const Phase p = phaseOf(n, wave.frequencyMilliHz * 2, rate, kCountSteps);
         return static_cast<uint8_t>(1 + static_cast<uint32_t>(p.r / p.b));
     }
     const double levels =
-        static_cast<double>(spec.amplitudeMv) * scale.levelsPerDiv / static_cast<double>(scale.voltsPerDivMv);
-    const long v = std::lround(scale.zeroLevel + levels * shape(spec, rate, n, channel, seed));
+        static_cast<double>(wave.amplitudeMv) * scale.levelsPerDiv / static_cast<double>(scale.voltsPerDivMv);
+    const long v = std::lround(scale.zeroLevel + levels * shape(wave, rate, n, channel, seed));
     if (v < 0) return 0;
     if (v > 0xFE) return 0xFE;
     return static_cast<uint8_t>(v);

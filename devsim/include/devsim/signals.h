@@ -38,7 +38,7 @@ SignalSpec defaultSignal(int channel, bool digital);
 /// Sample code (0x00 to 0xFE) of sample index n of channel at rate. Count gives
 /// 1 + a 7-bit counter, the logic pattern of a digital input (the host reads the bits of
 /// code - 1).
-uint8_t sampleCode(const SignalSpec& spec, const SampleRate& rate, const ChannelScale& scale, uint64_t n,
+uint8_t sampleCode(const SignalSpec& wave, const SampleRate& rate, const ChannelScale& scale, uint64_t n,
                    int channel, uint64_t seed);
 
 }  // namespace devsim
