@@ -3,36 +3,24 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "link_fixture.h"
 #include "link_state.h"
+#include "support/temp_files.h"
 
 using testing_support::LinkFixture;
 
 namespace {
 
 constexpr size_t R = 8388608;
-
-std::vector<uint8_t> slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spit(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t(b.at(at)) | uint32_t(b.at(at + 1)) << 8 | uint32_t(b.at(at + 2)) << 16 | uint32_t(b.at(at + 3)) << 24;
@@ -58,31 +46,16 @@ class CaptureFile : public LinkFixture {
 protected:
     void SetUp() override {
         LinkFixture::SetUp();
-        char pattern[] = "/tmp/norvi-capture-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = pattern;
-        path = dir + "/capture.osc";
+        ASSERT_FALSE(dir.path().empty());
+        path = dir.file("capture.osc");
         init();
-    }
-    void TearDown() override {
-        std::system(("rm -rf " + dir).c_str());
-        LinkFixture::TearDown();
     }
     void identify(const char* name) {
         std::memcpy(record.DeviceName, name, 11);
         zelk::g_link.deviceIdentified = true;
     }
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        if (DIR* d = opendir(dir.c_str())) {
-            while (dirent* e = readdir(d))
-                if (e->d_name[0] != '.') names.push_back(e->d_name);
-            closedir(d);
-        }
-        return names;
-    }
-
-    std::string dir, path;
+    testing_support::TempDir dir{"norvi-capture"};
+    std::string path;
 };
 
 }  // namespace
@@ -129,7 +102,7 @@ TEST_F(CaptureFile, WrittenFileHoldsEveryFieldAtItsOffset) {
     record.Ring[2][0] = 0x77;  // not a channel in use: not written
 
     ASSERT_EQ(1, app.WriteDataToFileC(path.c_str()));
-    const std::vector<uint8_t> f = slurp(path);
+    const std::vector<uint8_t> f = testing_support::readFile(path);
     ASSERT_EQ(1399 + 2 * R + 4, f.size());
     EXPECT_EQ(0x20101018u, le32(f, 0));
     const uint32_t h[] = {2, 1, 0, 1, 1, 0x21, 0, 0, 1, 3, 123, 0xFFFFFFFF, 1, 0, 31};
@@ -207,7 +180,7 @@ TEST_F(CaptureFile, TwelveChannelsInTheHeaderAreReadAsEight) {
     identify("Zelk-XXX  ");
     std::vector<uint8_t> f = handMadeFile(true, 12, 8);
     put32(f, 4 + 4 * 15, 0x20585858);  // the initial name's model code
-    spit(path, f);
+    testing_support::writeFile(path, f);
     record.ChannelCount = 2;
     ASSERT_EQ(1, app.ReadDataFromFileC(path.c_str(), &record));
     EXPECT_EQ(8, record.ChannelCount);
@@ -219,7 +192,7 @@ TEST_F(CaptureFile, AnotherModelIsRefusedWhileIdentified) {
     std::vector<uint8_t> f = handMadeFile(true, 2, 2);
     put32(f, 4 + 4 * 15, 0x20413137);  // "Zelk-71A "
     put32(f, 4 + 4 * 10, 444);          // TriggerX in the file
-    spit(path, f);
+    testing_support::writeFile(path, f);
     record.Ring[0][0] = 0x42;
     EXPECT_EQ(0, app.ReadDataFromFileC(path.c_str(), &record));
     EXPECT_EQ(50, record.TriggerX);
@@ -231,7 +204,7 @@ TEST_F(CaptureFile, AnotherModelIsRefusedWhileIdentified) {
 TEST_F(CaptureFile, ModelIsTakenWhileTheNameIsStillTheInitialOne) {
     std::vector<uint8_t> f = handMadeFile(true, 2, 2);
     put32(f, 4 + 4 * 15, 0x20413235);  // '5', '2', 'A', ' '
-    spit(path, f);
+    testing_support::writeFile(path, f);
     ASSERT_EQ(1, app.ReadDataFromFileC(path.c_str(), &record));
     EXPECT_STREQ("Zelk-52A  ", record.DeviceName);
     EXPECT_EQ(0x40000000u, uint32_t(record.FileState) & 0x40000000u);
@@ -246,7 +219,7 @@ TEST_F(CaptureFile, OlderVersionLoadsWithoutTheNewerFields) {
     put32(f, 820, 0x99);
     put32(f, 904 + 5 * 36, 0x77);  // the sixth block is ChannelOffset in the older order
     f[1336] = 33;                  // TriggerLevel[0]
-    spit(path, f);
+    testing_support::writeFile(path, f);
     record.FactorIndex[1] = 4;
     record.DeviceInfo[0] = 0x11;
     record.ChannelMean[2] = 0x22;
@@ -272,7 +245,7 @@ TEST_F(CaptureFile, FailedChecksLeaveTheRecordUntouched) {
     identify("Zelk-52A  ");
     record.ChannelCount = 2;
     ASSERT_EQ(1, app.WriteDataToFileC(path.c_str()));
-    std::vector<uint8_t> whole = slurp(path);
+    std::vector<uint8_t> whole = testing_support::readFile(path);
     const std::vector<std::vector<uint8_t>> broken = {
         std::vector<uint8_t>(whole.begin(), whole.end() - 1),           // truncated: no end marker
         std::vector<uint8_t>(whole.begin(), whole.begin() + 1000),      // truncated inside the blocks
@@ -284,7 +257,7 @@ TEST_F(CaptureFile, FailedChecksLeaveTheRecordUntouched) {
         for (size_t i = 0; i < broken.size(); ++i) {
             SCOPED_TRACE(std::string(c.name) + " file " + std::to_string(i));
             zelk::g_link.deviceIdentified = c.identified;
-            spit(path, broken[i]);
+            testing_support::writeFile(path, broken[i]);
             record.TriggerX = 77;
             record.ChannelCount = 3;
             record.Ring[0][0] = 0x5A;
@@ -315,7 +288,7 @@ TEST_F(CaptureFile, RestoredIndexesCountsAndDivisorsAreKeptInRange) {
         put32(f, 1048 + 4 * size_t(c), c == 0 ? 0 : 50000);  // HeightExtent
         put32(f, 1084 + 4 * size_t(c), c == 0 ? uint32_t(-2) : 40);  // FactorIndex
     }
-    spit(path, f);
+    testing_support::writeFile(path, f);
     record.DeviceChannels = 4;
     ASSERT_EQ(1, app.ReadDataFromFileC(path.c_str(), &record));
     EXPECT_EQ(4, record.ChannelCount);
@@ -338,15 +311,15 @@ TEST_F(CaptureFile, RestoredIndexesCountsAndDivisorsAreKeptInRange) {
 }
 
 TEST_F(CaptureFile, WritingWithoutAnIdentifiedDeviceLeavesTheOldFile) {
-    spit(path, {1, 2, 3});
+    testing_support::writeFile(path, {1, 2, 3});
     EXPECT_EQ(0, app.WriteDataToFileC(path.c_str()));
-    EXPECT_EQ((std::vector<uint8_t>{1, 2, 3}), slurp(path));
+    EXPECT_EQ((std::vector<uint8_t>{1, 2, 3}), testing_support::readFile(path));
     EXPECT_EQ(0x20000000u, uint32_t(record.FileState) & 0xE0000000u);
 }
 
 TEST_F(CaptureFile, FailedWriteLeavesTheOldFileIntactAndNoPartialFile) {
     identify("Zelk-52A  ");
-    spit(path, {9, 8, 7});
+    testing_support::writeFile(path, {9, 8, 7});
     // Writes beyond 1 MiB fail with EFBIG, as on a full disk.
     signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
@@ -357,7 +330,7 @@ TEST_F(CaptureFile, FailedWriteLeavesTheOldFileIntactAndNoPartialFile) {
     const int32_t result = app.WriteDataToFileC(path.c_str());
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(0, result);
-    EXPECT_EQ((std::vector<uint8_t>{9, 8, 7}), slurp(path));
-    EXPECT_EQ(std::vector<std::string>{"capture.osc"}, files());
+    EXPECT_EQ((std::vector<uint8_t>{9, 8, 7}), testing_support::readFile(path));
+    EXPECT_EQ(std::vector<std::string>{"capture.osc"}, dir.files());
     EXPECT_EQ(0u, uint32_t(record.FileState) & 0x80000000u);
 }

@@ -12,29 +12,16 @@
 #include <vector>
 
 #include "platform/virtual_loop.h"
+#include "support/temp_files.h"
 
 namespace core_testing {
 
 /// A fresh empty directory, removed with its files at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    /// Names of the files in the directory, sorted.
-    std::vector<std::string> files() const;
-
-private:
-    std::string path_;
+struct TempDir : testing_support::TempDir {
+    TempDir() : testing_support::TempDir("norvi-core") {}
 };
-
-/// The whole file; empty when it cannot be read.
-std::vector<uint8_t> readFile(const std::string& path);
-/// Creates or overwrites the file with bytes.
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+using testing_support::readFile;
+using testing_support::writeFile;
 
 /// The virtual loop the link library was started on; its clock is the process clock.
 platform::VirtualLoop& linkLoop();

@@ -17,27 +17,16 @@
 #include "display/window_handle.h"
 #include "platform/virtual_loop.h"
 #include "shell/model_settings.h"
+#include "support/temp_files.h"
 
 namespace gui_testing {
 
 /// A fresh empty directory, removed with its files at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
+struct TempDir : testing_support::TempDir {
+    TempDir() : testing_support::TempDir("norvi-gui") {}
 };
-
-/// The whole file; empty when it cannot be read.
-std::vector<uint8_t> readFile(const std::string& path);
-/// Creates or overwrites the file with bytes.
-void writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+using testing_support::readFile;
+using testing_support::writeFile;
 
 /// The virtual loop installed for the whole run.
 platform::VirtualLoop& loop();
