@@ -3,89 +3,21 @@
 // (the ready line) is waited for with a bound, and the program is stopped by its
 // process id. The path comes from the build (ZELK_DEVSIM_PATH).
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/child_process.h"
 
 namespace devsimprogram {
 
-class Program {
+/// zelk-devsim with the given arguments, started at once.
+class Program : public testing_support::ChildProcess {
 public:
-    explicit Program(std::vector<std::string> args) : args_(std::move(args)) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        std::string path = ZELK_DEVSIM_PATH;
-        std::vector<char*> argv{path.data()};
-        for (auto& a : args_) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        stdout_ = out[0];
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (stdout_ >= 0) close(stdout_);
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool started() const { return pid_ > 0; }
-
-    /// The first line of standard output, waited for at most timeoutMs; empty on time-out.
-    std::string firstLine(int timeoutMs) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        std::string line;
-        for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd p{stdout_, POLLIN, 0};
-            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return "";
-            char c;
-            if (read(stdout_, &c, 1) != 1) return "";
-            if (c == '\n') return line;
-            line += c;
-        }
-    }
-    void signal(int sig) const {
-        if (pid_ > 0) kill(pid_, sig);
-    }
-    /// Sends sig and waits at most timeoutMs for the exit: the exit status, or -1.
-    int stop(int sig, int timeoutMs) {
-        signal(sig);
-        return waitExit(timeoutMs);
-    }
-    int waitExit(int timeoutMs) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            usleep(5000);
-        }
-        return -1;
-    }
-
-private:
-    std::vector<std::string> args_;
-    pid_t pid_ = -1;
-    int stdout_ = -1;
+    explicit Program(const std::vector<std::string>& args) { start(ZELK_DEVSIM_PATH, args); }
+    /// The first output line; empty on time-out.
+    std::string firstLine(int timeoutMs) { return ChildProcess::firstLine(timeoutMs).value_or(""); }
 };
 
 /// Where a bridge's ready line says it listens.

@@ -5,8 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,8 +15,7 @@
 #include <vector>
 
 #include "common/zelk_ident_mix.h"
-
-extern char** environ;
+#include "devsim/devsim_program.h"
 
 namespace {
 
@@ -29,71 +26,7 @@ int msLeft(Clock::time_point deadline) {
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-class Program {
-public:
-    explicit Program(std::vector<std::string> args) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        std::vector<char*> argv;
-        static std::string path = ZELK_DEVSIM_PATH;
-        argv.push_back(path.data());
-        for (auto& a : args_ = std::move(args)) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        stdout_ = out[0];
-    }
-    ~Program() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (stdout_ >= 0) close(stdout_);
-    }
-
-    /// The first line of standard output, waited for at most timeoutMs.
-    std::string firstLine(int timeoutMs) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        std::string line;
-        for (;;) {
-            pollfd p{stdout_, POLLIN, 0};
-            if (poll(&p, 1, msLeft(deadline)) <= 0) return "";
-            char c;
-            if (read(stdout_, &c, 1) != 1) return "";
-            if (c == '\n') return line;
-            line += c;
-        }
-    }
-    void signal(int sig) { kill(pid_, sig); }
-    /// Sends sig and waits at most timeoutMs for the exit; the exit status, or -1.
-    int stop(int sig, int timeoutMs) {
-        signal(sig);
-        return waitExit(timeoutMs);
-    }
-    int waitExit(int timeoutMs) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            usleep(5000);
-        }
-        return -1;
-    }
-    bool started() const { return pid_ > 0; }
-
-private:
-    std::vector<std::string> args_;
-    pid_t pid_ = -1;
-    int stdout_ = -1;
-};
+using devsimprogram::Program;
 
 int openRaw(const std::string& path) {
     const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
