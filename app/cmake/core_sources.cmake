@@ -7,6 +7,18 @@ set(APP_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../display/display_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../display/display_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../display/layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/recorded_frames.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/channel_scale.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/diagnostic_overlay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/format_fixed.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/marker_elements.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/panel_values.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/period_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/picture_readouts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/readout_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/spectrum_periods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/trace_points.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/trace_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../lang/text_encoding.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../lang/english_texts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../lang/chinese_texts.cpp

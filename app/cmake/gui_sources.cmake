@@ -1,7 +1,12 @@
 # Qt sources of the program (library app_gui, linked into NorviOscillograph and the GUI tests).
 set(APP_GUI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/../display/channel_markers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/draw_traces.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../display/frame_parts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/grid_lines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/paint_helpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../display/panel_readouts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/picture_texts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../display/render_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../display/surfaces.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../res/artwork.cpp

@@ -1,18 +1,13 @@
 #include "display/frame_parts.h"
 
-// Until the traces, grid, texts and spectrum are drawn, a frame shows the background,
-// the start-up emblem and the hover highlight only.
+// The traces (draw_traces.cpp), the texts (picture_texts.cpp) and the zoom
+// (trace_window.cpp) have their own files. Until the spectrum is computed and drawn, a
+// frame shows no spectrum bars.
 
 namespace norvi {
 
-void DrawTraces(QPainter&) {}
-
 void DrawSpectrum(QPainter&) {}
 
-void DrawTexts(QPainter&) {}
-
 void BuildSineTable() {}
-
-int ZoomPercent() { return 100; }
 
 }  // namespace norvi

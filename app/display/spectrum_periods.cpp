@@ -1,0 +1,7 @@
+#include "display/spectrum_periods.h"
+
+namespace norvi {
+
+SpectrumPeriods g_spectrumPeriods;
+
+}  // namespace norvi
