@@ -80,7 +80,8 @@ TEST_F(RenderFrameTest, TheWholeBackBufferIsClearedInTheBackgroundColour) {
     g_settings.background = 1;
     loop().clock().advance(40000);
     RenderFrame();
-    for (QPoint p : {QPoint(0, 0), QPoint(400, 250), QPoint(819, 594)}) EXPECT_EQ(qRgb(255, 255, 255), pixel(p.x(), p.y()));
+    // Beside the picture, inside a grid cell that nothing is drawn in, and the last corner.
+    for (QPoint p : {QPoint(810, 10), QPoint(612, 137), QPoint(819, 594)}) EXPECT_EQ(qRgb(255, 255, 255), pixel(p.x(), p.y()));
     g_settings.background = 0;
     RenderFrame();
     EXPECT_EQ(qRgb(0, 0, 0), pixel(819, 594));
@@ -145,7 +146,7 @@ TEST_F(RenderFrameTest, AnElementWithoutHighlightGetsNoBand) {
     g_display.hoverActive = 1;
     g_display.hoverElement = 36;  // horizontal line 1: state 3, highlight off
     RenderFrame();
-    EXPECT_EQ(qRgb(0, 0, 0), pixel(400, 450));
+    EXPECT_EQ(qRgb(0, 0, 0), pixel(410, 447));  // inside the box (y 445 to 454), beside the line
 }
 
 TEST_F(RenderFrameTest, PresentingHandsTheComposedFrameOverAndComposesTheNextInTheOtherBuffer) {

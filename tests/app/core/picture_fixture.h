@@ -1,0 +1,47 @@
+#pragma once
+// The core fixture with the picture's own state put back too: the trace results, the
+// read-out and marker state, the panel's change memory, the spectrum periods and the
+// recorded frames. Rings a test writes are cleared with clearRing.
+
+#include <cstring>
+
+#include "app/core/core_fixture.h"
+#include "display/panel_values.h"
+#include "display/readout_state.h"
+#include "display/spectrum_periods.h"
+#include "display/trace_points.h"
+#include "shell/program_globals.h"
+#include "shell/recorded_frames.h"
+
+namespace core_testing {
+
+class PictureTest : public CoreTest {
+protected:
+    void SetUp() override {
+        CoreTest::SetUp();
+        resetPicture();
+    }
+    void TearDown() override {
+        resetPicture();
+        CoreTest::TearDown();
+    }
+    /// Zeroes the ring of channel slot c.
+    static void clearRing(int c) { std::memset(norvi::g_drives.Ring[c], 0, sizeof norvi::g_drives.Ring[c]); }
+    /// Writes code into count ring positions from position on (wrapping the ring).
+    static void fillRing(int c, uint32_t position, uint32_t count, uint8_t code) {
+        for (uint32_t k = 0; k < count; ++k) norvi::g_drives.Ring[c][(position + k) & kRingMask] = code;
+    }
+
+private:
+    static void resetPicture() {
+        norvi::g_trace = {};
+        norvi::g_readout = {};
+        norvi::g_markerDrag = {};
+        norvi::g_panelShown = {};
+        norvi::g_spectrumPeriods = {};
+        norvi::g_recordedFrames.captureTarget = 0;
+        std::memset(norvi::g_recordedFrames.framePositions, 0, sizeof norvi::g_recordedFrames.framePositions);
+    }
+};
+
+}  // namespace core_testing
