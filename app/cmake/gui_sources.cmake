@@ -9,6 +9,7 @@ set(APP_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../display/picture_texts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../display/render_frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../display/surfaces.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../display/trace_raster.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../res/artwork.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../shell/caption_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../shell/command_menus.cpp

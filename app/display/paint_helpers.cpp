@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "display/trace_points.h"
+#include "display/trace_raster.h"
 #include "lang/text_encoding.h"
 #include "shell/model_settings.h"
 
@@ -34,6 +35,7 @@ QPen DashedPen(Colour c) {
 QPen TracePen(Colour c) { return SolidPen(c, std::clamp(g_settings.lineWidth, 1, kMaxLineWidth)); }
 
 void DrawTracePath(QPainter& painter, const TracePath& path) {
+    if (RasterizeThinPath(painter, path)) return;
     // Converted into one buffer that lives as long as the program: no allocation per frame.
     static QPoint points[kPathRoom];
     if (path.count < 2) return;

@@ -1,5 +1,7 @@
 #include "display/trace_points.h"
 
+#include <climits>
+
 #include "display/channel_scale.h"
 #include "display/display_state.h"
 #include "display/display_tables.h"
@@ -30,6 +32,10 @@ PointWindow windowOf(int32_t n) {
     w.unit = w.zoom / 100;
     if (w.unit < 1) w.unit = 1;  // StoredWindowSamples never lowers Z below 100; kept safe
     w.step = w.width > 0 && w.n > 0 ? (w.n - 1) / w.width + 1 : 1;
+    constexpr int64_t kNarrow = int64_t(1) << 30;
+    const int64_t widest = (int64_t(w.right) - w.left) * (int64_t(w.n) + 1);
+    w.narrow = widest < kNarrow && widest > -kNarrow && w.left > -kNarrow && w.left < kNarrow && w.right > -kNarrow &&
+               w.right < kNarrow;
     return w;
 }
 
@@ -132,14 +138,21 @@ PointWindow ChannelWindow(int c) {
 PointWindow DiffWindow() { return windowOf(DisplayDipNumber()); }
 
 uint32_t PointRingIndex(uint32_t windowEnd, const PointWindow& w, int32_t k) {
+    // Without zoom and step the alignments and the scaling by Z / 100 change nothing.
     const uint32_t unit = uint32_t(w.unit);
-    const uint32_t base = (windowEnd - 2) / unit * unit;
-    const uint32_t idx = (base + uint32_t(mul32(k, w.zoom) / 100) - uint32_t(mul32(w.n, w.zoom) / 100)) & kRingMask;
-    return idx / uint32_t(w.step) * uint32_t(w.step);
+    const uint32_t base = unit == 1 ? windowEnd - 2 : (windowEnd - 2) / unit * unit;
+    const bool plain = w.zoom == 100 && k >= 0 && k <= INT32_MAX / 100;
+    const int32_t along = plain ? k : mul32(k, w.zoom) / 100;
+    const uint32_t idx = (base + uint32_t(along) - uint32_t(mul32(w.n, w.zoom) / 100)) & kRingMask;
+    return w.step == 1 ? idx : idx / uint32_t(w.step) * uint32_t(w.step);
 }
 
 int32_t PointX(const PointWindow& w, int32_t i) {
     if (w.n < 1) return w.left;
+    if (w.narrow && i >= 0 && i <= w.n + 1) {
+        const int32_t x = w.left + (w.right - w.left) * (i - 1) / w.n;
+        return x >= w.right - 1 ? w.right - 1 : x;
+    }
     // In 64 bits: the same x wherever 32 bits hold the product, and no wrap where a
     // capture file's huge window would overflow them.
     const int64_t x = int64_t(w.left) + (int64_t(w.right) - w.left) * (int64_t(i) - 1) / w.n;
