@@ -1,19 +1,25 @@
 // Time per frame of RenderFrame, off-screen: the whole composition of the current
 // picture into the 820 x 595 back buffer and its presentation (the copy of the 801 x 501
 // picture the view paints), as the 30 ms main tick runs it. Cases: the first 40 seconds
-// (with the start-up emblem), afterwards, and with a hovered element (band and arrows).
+// (with the start-up emblem), afterwards, with a hovered element (band and arrows), and
+// FullFrame: eight acquiring analogue channels of 1,600 points each with grid, lines,
+// markers, legend, value box and read-outs.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "display/display_state.h"
 #include "display/render_frame.h"
 #include "display/surfaces.h"
 #include "display/window_handle.h"
+#include "common/relaxed.h"
 #include "platform/clock.h"
+#include "shell/model_settings.h"
 #include "shell/program_globals.h"
 
 namespace {
@@ -59,9 +65,48 @@ void BM_RenderFrameWithEmblem(benchmark::State& state) { renderFrames(state, tru
 void BM_RenderFrameAfterStartup(benchmark::State& state) { renderFrames(state, false, false); }
 void BM_RenderFrameWithHover(benchmark::State& state) { renderFrames(state, false, true); }
 
+// Eight channels acquiring live at 100 mS per division: each window of 1,600 samples
+// holds a sine of its own period and height around its own zero line.
+void prepareEightChannels() {
+    T_ssDrives_& r = norvi::g_drives;
+    r.ScreenLeft = 0;
+    r.ScreenRight = 800;
+    r.TriggerX = 50;
+    r.ChannelCount = 8;
+    r.RunFlags = -1;
+    r.AcqMode = 1;
+    r.TimeSizeAdj = r.TimeSizeOnLock = 32;
+    r.DipNumber[0] = 1600;
+    r.DisplayVoltageMultiple = 1;
+    r.ChDisplayEnStatusFormMcu = 0xFF;
+    r.ValueBoxOn = 1;
+    r.TriggerChannel = 0;
+    r.TriggerEnable[0] = 1;
+    r.TriggerLevel[0] = 151;
+    storeRelaxed(r.StartupStage, 3);
+    constexpr uint32_t kEnd = 100000;
+    for (int c = 0; c < 8; ++c) {
+        r.ChannelShown[c] = -1;
+        r.ChannelOffset[c] = 60 + 20 * c;
+        r.HeightExtent[c] = 100;
+        r.FollowPos[c] = r.PointComData[c] = r.WindowEnd[c] = kEnd;
+        for (uint32_t p = kEnd - 2000; p < kEnd; ++p)
+            r.Ring[c][p] = uint8_t(125 + 60 * std::sin(double(p) * 0.01 * (c + 1)));
+        norvi::g_settings.probeFactor[c] = 1;
+    }
+    norvi::g_settings.legendShown = 1;
+    std::strcpy(norvi::g_settings.customTitle[0], "Volts");
+}
+
+void BM_FullFrame(benchmark::State& state) {
+    prepareEightChannels();
+    renderFrames(state, false, false);
+}
+
 BENCHMARK(BM_RenderFrameWithEmblem)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderFrameAfterStartup)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderFrameWithHover)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullFrame)->Name("FullFrame")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# CPU use of the whole program while it acquires eight channels from a simulated Zelk-81
+# (zelk-devsim on a pseudo-terminal) and draws every tick, off-screen: utime + stime of
+# the program from /proc/PID/stat over SECONDS (default 20) after a warm-up of WARMUP
+# seconds (default 15; the device streams once the program's settings cycle is done),
+# as a share of one core. The program directory holds the model's settings file with
+# "remember settings" on and a capture file that shows all eight channels, which the
+# program loads when it has identified the device. The screenshot is kept when
+# SHOT is given.
+#
+#   bench/measure_program_cpu.sh [BUILD_DIR] [SECONDS] [WARMUP] [SHOT]
+set -euo pipefail
+build=${1:-build}
+seconds=${2:-20}
+warmup=${3:-15}
+shot=${4:-}
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/norvi-cpu.XXXXXX")
+devsim_pid=
+program_pid=
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
+    [ -n "$devsim_pid" ] && kill "$devsim_pid" 2>/dev/null && wait "$devsim_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# le32 VALUE...: each value as four little-endian bytes.
+le32() {
+    for v in "$@"; do
+        v=$(( v & 0xFFFFFFFF ))
+        printf "\\x$(printf %02x $((v & 255)))\\x$(printf %02x $((v >> 8 & 255)))"
+        printf "\\x$(printf %02x $((v >> 16 & 255)))\\x$(printf %02x $((v >> 24 & 255)))"
+    done
+}
+# zeros N: N zero bytes.
+zeros() { head -c "$1" /dev/zero; }
+# nine VALUES...: a per-channel block of nine int32, the ones not given 0.
+nine() {
+    local values=("$@")
+    while [ ${#values[@]} -lt 9 ]; do values+=(0); done
+    le32 "${values[@]}"
+}
+
+program="$scratch/program"
+mkdir -p "$program"
+# Zelk-81S.cfg: the 1032-byte settings block; language 1 (English), "remember settings" on.
+{
+    le32 1; zeros $((532 - 4)); le32 1; zeros $((1032 - 536))
+} > "$program/Zelk-81S.cfg"
+
+# Zelk-81S.osc: a capture file of eight channels, live, every channel shown at 200 mV per
+# division with its zero line a little above the one before; empty rings.
+ring=8388608
+model=$(( 0x38 | 0x31 << 8 | 0x53 << 16 | 0x20 << 24 ))  # "8", "1", "S", " " of "Zelk-81S  "
+{
+    le32 $((0x20101018))
+    le32 8 0 1 0 0 0 -1 0 0 255 50 0 0 1 100000000 "$model" $((0x12345678)) 0; zeros $((4 * 81))
+    le32 $((0xAABBCCDD))
+    le32 0 0 0 1600; zeros $((4 * 96))
+    le32 32 32 0 0; zeros $((4 * 21))
+    nine                                                 # ChannelSpare
+    nine -1 -1 -1 -1 -1 -1 -1 -1                         # ChannelShown
+    nine                                                 # TriggerEnable
+    nine 1600 1600 1600 1600 1600 1600 1600 1600         # DipNumber
+    nine 200 200 200 200 200 200 200 200                 # HeightExtent (mV)
+    nine                                                 # FactorIndex
+    nine 100 105 110 115 120 125 130 135                 # ChannelOffset
+    nine; nine; nine; nine; nine; nine                   # positions and ring mark 1
+    printf '\227\227\227\227\227\227\227\227\227'        # TriggerLevel 151
+    printf '\377\377\377\377\377\377\377\377\377'        # TriggerEdge rising
+    zeros 9                                              # TriggerFound
+} > "$program/Zelk-81S.osc"
+[ "$(stat -c %s "$program/Zelk-81S.osc")" -eq 1399 ] || { echo "capture header is not 1399 bytes" >&2; exit 1; }
+truncate -s $((1399 + 8 * ring)) "$program/Zelk-81S.osc"
+printf 'vsvs' >> "$program/Zelk-81S.osc"
+
+"$build/bin/zelk-devsim" --pty --model Zelk-81 \
+    --signal 1=sine:2 --signal 2=square:3 --signal 3=triangle:4 --signal 4=sine:5 \
+    --signal 5=square:1 --signal 6=triangle:2 --signal 7=sine:3 --signal 8=noise:1 \
+    > "$scratch/devsim.out" 2> "$scratch/devsim.err" &
+devsim_pid=$!
+for _ in $(seq 100); do [ -s "$scratch/devsim.out" ] && break; sleep 0.05; done
+pty=$(head -n 1 "$scratch/devsim.out")
+[ -n "$pty" ] || { echo "zelk-devsim printed no path" >&2; exit 1; }
+
+printf '{"screens":[{"name":"bench","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96}]}\n' > "$scratch/screen.json"
+QT_QPA_PLATFORM="offscreen:configfile=$scratch/screen.json" \
+    "$build/bin/NorviOscillograph" --port-map "1=$pty" --net-broadcast 127.0.0.1 --net-local 127.0.0.1 \
+    --program-dir "$program" --screenshot "$scratch/shot.png" --quit-after $((warmup + seconds + 2)) \
+    > "$scratch/program.out" 2>&1 &
+program_pid=$!
+
+# utime + stime of the program in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
+sleep "$warmup"
+before=$(cpu_ticks)
+start=$(date +%s.%N)
+sleep "$seconds"
+after=$(cpu_ticks)
+end=$(date +%s.%N)
+hz=$(getconf CLK_TCK)
+wait "$program_pid" || true
+program_pid=
+awk -v t=$((after - before)) -v hz="$hz" -v s="$start" -v e="$end" \
+    'BEGIN { printf "program CPU: %.2f s over %.1f s = %.1f %% of one core\n", t / hz, e - s, 100 * t / hz / (e - s) }'
+if [ -n "$shot" ]; then cp "$scratch/shot.png" "$shot" && echo "screenshot: $shot"; fi
