@@ -15,7 +15,5 @@ void DrawSpectrum(QPainter& painter);
 void DrawTexts(QPainter& painter);
 /// Builds the spectrum's sine table (once, at start-up).
 void BuildSineTable();
-/// Zoom of the stored-data window in percent, at least 100.
-int ZoomPercent();
 
 }  // namespace norvi

@@ -6,6 +6,7 @@
 #include "common/relaxed.h"
 #include "display/display_state.h"
 #include "display/frame_parts.h"
+#include "display/trace_window.h"
 #include "display/layout.h"
 #include "display/render_frame.h"
 #include "display/surfaces.h"

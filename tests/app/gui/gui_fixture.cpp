@@ -17,7 +17,9 @@
 #include "display/display_tables.h"
 #include "display/layout.h"
 #include "display/panel_readouts.h"
+#include "display/readout_state.h"
 #include "display/render_frame.h"
+#include "display/spectrum_periods.h"
 #include "display/surfaces.h"
 #include "lang/text_tables.h"
 #include "shell/caption_text.h"
@@ -27,6 +29,7 @@
 #include "shell/message_box.h"
 #include "shell/model_setup.h"
 #include "shell/program_globals.h"
+#include "shell/recorded_frames.h"
 #include "shell/settings_files.h"
 #include "shell/window_state.h"
 #include "support/recording_window.h"
@@ -177,6 +180,10 @@ void restoreProgramState() {
     norvi::g_windowState = {};
     norvi::g_frameStart = {};
     norvi::g_hintTaken = {};
+    norvi::g_spectrumPeriods = {};
+    norvi::g_readout = {};
+    norvi::g_markerDrag = {};
+    norvi::g_recordedFrames = {};
     norvi::ReleaseSurfaces();
     norvi::g_surfaces = {};
     norvi::setSpecialDataSender([](const uint8_t*, int32_t, int32_t) { return int32_t(1); });
