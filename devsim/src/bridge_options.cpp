@@ -1,24 +1,13 @@
 #include "devsim/bridge_options.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <functional>
 #include <map>
 
 #include "devsim/net_address.h"
+#include "devsim/number_text.h"
 
 namespace devsim {
 namespace {
-
-bool parseNumber(const std::string& text, uint64_t max, uint64_t* out) {
-    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
-    if (errno != 0 || *end != '\0' || v > max) return false;
-    *out = v;
-    return true;
-}
 
 struct NumberOption {
     uint64_t min;
@@ -95,7 +84,7 @@ BridgeOptionResult parseBridgeOption(const std::vector<std::string>& args, size_
     const std::string& v = args[++*i];
     if (text) return result(takeText(a, v, o, error));
     uint64_t n = 0;
-    if (!parseNumber(v, number->second.max, &n) || n < number->second.min)
+    if (!parseUnsigned(v, number->second.max, &n) || n < number->second.min)
         return result(fail(error, a + ": '" + v + "' is not a number from " + std::to_string(number->second.min) +
                                       " to " + std::to_string(number->second.max)));
     number->second.set(*o, n);

@@ -1,24 +1,15 @@
 #include "devsim/options.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 
+#include "devsim/number_text.h"
+
 namespace devsim {
 namespace {
-
-bool parseUnsigned(const std::string& text, uint64_t max, uint64_t* out) {
-    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
-    if (errno != 0 || *end != '\0' || v > max) return false;
-    *out = v;
-    return true;
-}
 
 // CH=KIND[:FREQ_HZ[:AMPLITUDE_MV]], CH counted from 1.
 bool parseSignal(const std::string& text, DeviceConfig* config, std::string* error) {
