@@ -16,6 +16,7 @@
 #include "shell/model_setup.h"
 #include "shell/program_globals.h"
 #include "shell/settings_files.h"
+#include "app/program_state.h"
 #include "support/recording_window.h"
 
 namespace core_testing {
@@ -69,19 +70,7 @@ void restoreProgramState() {
     std::copy(s.recordTail.begin(), s.recordTail.end(), bytes + kRingsEnd);
     std::copy(s.elements.begin(), s.elements.end(), norvi::ScreenElementTable);
 
-    norvi::g_display = {};
-    norvi::g_settings = {};
-    norvi::g_settings.language = 1;
-    norvi::g_model = {};
-    norvi::g_tuning = {};
-    norvi::factorTable = {};
-    norvi::voltsTable = {};
-    norvi::g_settingsFiles = {};
-    norvi::programDir.clear();
-    norvi::modelName = "Norvi";
-    norvi::deviceName.clear();
-    norvi::deviceReady = 0;
-    norvi::g_textState = {};
+    app_testing::resetCoreGlobals();
     norvi::setSpecialDataSender({});
     norvi::setWindowOps(nullptr);
 }

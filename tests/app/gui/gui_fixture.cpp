@@ -32,6 +32,7 @@
 #include "shell/recorded_frames.h"
 #include "shell/settings_files.h"
 #include "shell/window_state.h"
+#include "app/program_state.h"
 #include "support/recording_window.h"
 
 namespace gui_testing {
@@ -157,33 +158,17 @@ void restoreProgramState() {
     storeRelaxed(norvi::g_drives.StartupStage, 0);  // the search of a program that has just started
     platform::installEventLoop(virtualLoop);
 
-    norvi::g_display = {};
-    norvi::g_settings = {};
-    norvi::g_settings.language = 1;
-    norvi::g_model = {};
-    norvi::g_tuning = {};
-    norvi::factorTable = {};
-    norvi::voltsTable = {};
-    norvi::g_settingsFiles = {};
-    norvi::programDir.clear();
-    norvi::modelName = "Norvi";
-    norvi::deviceName.clear();
-    norvi::deviceReady = 0;
+    app_testing::resetCoreGlobals();
     norvi::windowTitle.clear();
     std::strcpy(norvi::captionText, "www");
     std::memset(norvi::captionOverride, 0, sizeof norvi::captionOverride);
     norvi::mainFrameHandle = nullptr;
     norvi::g_msgDef = {};
-    norvi::g_textState = {};
     norvi::g_tick = {};
     norvi::g_keys = {};
     norvi::g_windowState = {};
     norvi::g_frameStart = {};
     norvi::g_hintTaken = {};
-    norvi::g_spectrumPeriods = {};
-    norvi::g_readout = {};
-    norvi::g_markerDrag = {};
-    norvi::g_recordedFrames = {};
     norvi::ReleaseSurfaces();
     norvi::g_surfaces = {};
     norvi::setSpecialDataSender([](const uint8_t*, int32_t, int32_t) { return int32_t(1); });
