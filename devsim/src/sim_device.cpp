@@ -268,10 +268,10 @@ void SimDevice::applyPlan(uint32_t nowMs) {
 
 uint8_t SimDevice::codeAt(int channel, uint64_t n) const {
     const bool digital = isDigitalChannel(model_, channel);
-    const SignalSpec spec = config_.signals[channel].value_or(defaultSignal(channel, digital));
+    const SignalSpec wave = config_.signals[channel].value_or(defaultSignal(channel, digital));
     const ChannelScale scale{voltsPerDivMv(model_, settings_.volts[channel]), settings_.offset[channel],
                              static_cast<uint8_t>((config_.levelScaleMask >> channel) & 1 ? 25 : 50)};
-    return sampleCode(spec, plan_.rate(), scale, n, channel, config_.seed);
+    return sampleCode(wave, plan_.rate(), scale, n, channel, config_.seed);
 }
 
 uint64_t SimDevice::roundsReady(uint32_t nowMs) {

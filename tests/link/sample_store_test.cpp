@@ -44,12 +44,12 @@ TEST(TriggerTest, FiresOnTheEdgesOfTheLevelOrTheBit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TriggerSpec spec{};
-        spec.digital = c.digital;
-        spec.digitalMask = c.bit < 32 ? 1u << c.bit : 0;
-        spec.level = c.level;
-        spec.rising = c.rising;
-        EXPECT_EQ(c.fires, triggerFires(spec, c.sample, c.previous));
+        TriggerSpec trigger{};
+        trigger.digital = c.digital;
+        trigger.digitalMask = c.bit < 32 ? 1u << c.bit : 0;
+        trigger.level = c.level;
+        trigger.rising = c.rising;
+        EXPECT_EQ(c.fires, triggerFires(trigger, c.sample, c.previous));
     }
 }
 
