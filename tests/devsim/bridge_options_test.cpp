@@ -87,7 +87,8 @@ TEST(BridgeOptions, ErrorsNameWhatWasWrong) {
     const Case cases[] = {
         {{"--bridge"}, "--bind"},
         {{"--bridge", "--bind", "localhost"}, "IPv4"},
-        {{"--bridge", "--bind", "10.1.2.3"}, "--allow-any"},
+        // Addresses below are only parsed and refused; nothing is bound or sent.
+        {{"--bridge", "--bind", "192.0.2.3"}, "--allow-any"},
         {{"--bridge", "--bind", "0.0.0.0", "--allow-any"}, "address of its own"},
         {{"--bridge", "--bind", "255.255.255.255", "--allow-any"}, "address of its own"},
         {{"--bridge", "--bind", "127.0.0.2", "--mac", "02:5A:45:00:00"}, "--mac"},

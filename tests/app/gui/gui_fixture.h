@@ -14,9 +14,12 @@
 
 #include "common/data_connect_msg_def.h"
 #include "common/net_discovery_ret_data.h"
+#include "display/render_frame.h"
+#include "display/surfaces.h"
 #include "display/window_handle.h"
 #include "platform/virtual_loop.h"
 #include "shell/model_settings.h"
+#include "shell/program_globals.h"
 #include "support/temp_files.h"
 
 namespace gui_testing {
@@ -78,6 +81,26 @@ protected:
 
     TempDir programDir;
     TempDir lockDir;
+};
+
+/// Counts presented frames.
+struct FrameCounter final : norvi::FramePresenter {
+    int frames = 0;
+    void framePresented() override { ++frames; }
+};
+
+/// A GuiTest whose frames are composed on surfaces of a fixed main window and counted.
+class PresentingTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        norvi::mainFrameHandle = &window;
+        ASSERT_EQ(1, norvi::CreateSurfaces(&window));
+        norvi::setFramePresenter(&counter);
+    }
+
+    FixedWindow window;
+    FrameCounter counter;
 };
 
 }  // namespace gui_testing

@@ -218,27 +218,13 @@ TEST_F(MainTickTest, CtrlAndShiftSetTheKeyAndScrollSteps) {
     EXPECT_EQ(100, g_tick.scrollStep);
 }
 
-// Counts presented frames.
-struct FrameCounter final : FramePresenter {
-    int frames = 0;
-    void framePresented() override { ++frames; }
-};
-
-class RenderPacing : public GuiTest {
+class RenderPacing : public gui_testing::PresentingTest {
 protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        mainFrameHandle = &window;
-        ASSERT_EQ(1, CreateSurfaces(&window));
-        setFramePresenter(&counter);
-    }
     int framesAfterTicks(int ticks) {
         counter.frames = 0;
         for (int i = 0; i < ticks; ++i) MainTick();
         return counter.frames;
     }
-    FixedWindow window;
-    FrameCounter counter;
 };
 
 TEST_F(RenderPacing, NothingIsDrawnWhileMinimisedAndFiveTicksPassAfterTheRestore) {

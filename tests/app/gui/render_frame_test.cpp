@@ -22,25 +22,14 @@ using gui_testing::GuiTest;
 using gui_testing::loop;
 using namespace norvi;
 
-struct FrameCounter final : FramePresenter {
-    int frames = 0;
-    void framePresented() override { ++frames; }
-};
-
-class RenderFrameTest : public GuiTest {
+class RenderFrameTest : public gui_testing::PresentingTest {
 protected:
     void SetUp() override {
-        GuiTest::SetUp();
-        mainFrameHandle = &window;
-        ASSERT_EQ(1, CreateSurfaces(&window));
-        setFramePresenter(&counter);
+        PresentingTest::SetUp();
         g_display.startTick = loop().now();
     }
     // A pixel of the picture presented last.
     QRgb pixel(int x, int y) const { return g_surfaces.presented.pixel(x, y); }
-
-    FixedWindow window;
-    FrameCounter counter;
 };
 
 // The emblem lies at (273, 112), 253 x 275; its ring passes through its centre's row.
