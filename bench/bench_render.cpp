@@ -13,14 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/display_state.h"
-#include "display/render_frame.h"
-#include "display/surfaces.h"
-#include "display/window_handle.h"
+#include "core/state/display_state.h"
+#include "gui/picture/render_frame.h"
+#include "gui/picture/surfaces.h"
+#include "core/display/window_handle.h"
 #include "common/relaxed.h"
 #include "platform/clock.h"
-#include "shell/model_settings.h"
-#include "shell/program_globals.h"
+#include "core/state/model_settings.h"
+#include "core/state/program_globals.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 // Both app suites start every test from the program's state at load: the Qt-free globals
 // of the program put back as they are before start-up.
 
-#include "display/display_state.h"
-#include "display/display_tables.h"
-#include "display/readout_state.h"
-#include "display/spectrum_periods.h"
-#include "lang/text_tables.h"
-#include "shell/model_settings.h"
-#include "shell/model_setup.h"
-#include "shell/program_globals.h"
-#include "shell/recorded_frames.h"
-#include "shell/settings_files.h"
+#include "core/state/display_state.h"
+#include "core/state/display_tables.h"
+#include "core/state/readout_state.h"
+#include "core/state/spectrum_periods.h"
+#include "core/lang/text_tables.h"
+#include "core/state/model_settings.h"
+#include "core/device/model_setup.h"
+#include "core/state/program_globals.h"
+#include "core/state/recorded_frames.h"
+#include "core/settings/settings_files.h"
 
 namespace app_testing {
 

@@ -8,14 +8,14 @@
 #include <iterator>
 
 #include "common/relaxed.h"
-#include "display/display_state.h"
-#include "display/display_tables.h"
-#include "display/layout.h"
-#include "lang/text_tables.h"
-#include "shell/model_settings.h"
-#include "shell/model_setup.h"
-#include "shell/program_globals.h"
-#include "shell/settings_files.h"
+#include "core/state/display_state.h"
+#include "core/state/display_tables.h"
+#include "core/display/layout.h"
+#include "core/lang/text_tables.h"
+#include "core/state/model_settings.h"
+#include "core/device/model_setup.h"
+#include "core/state/program_globals.h"
+#include "core/settings/settings_files.h"
 #include "app/program_state.h"
 #include "support/recording_window.h"
 

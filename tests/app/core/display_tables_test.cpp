@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/core/core_fixture.h"
-#include "display/display_tables.h"
+#include "core/state/display_tables.h"
 
 using core_testing::CoreTest;
 using namespace norvi;

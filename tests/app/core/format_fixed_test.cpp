@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "display/format_fixed.h"
-#include "display/period_text.h"
+#include "core/display/format_fixed.h"
+#include "core/display/period_text.h"
 
 using namespace norvi;
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/core/core_fixture.h"
-#include "display/display_state.h"
-#include "display/layout.h"
-#include "lang/text_tables.h"
-#include "shell/program_globals.h"
+#include "core/state/display_state.h"
+#include "core/display/layout.h"
+#include "core/lang/text_tables.h"
+#include "core/state/program_globals.h"
 
 using core_testing::CoreTest;
 using namespace norvi;

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/core/core_fixture.h"
-#include "display/display_state.h"
-#include "lang/menu_texts.h"
-#include "lang/text_tables.h"
-#include "shell/model_settings.h"
-#include "shell/program_globals.h"
+#include "core/state/display_state.h"
+#include "core/lang/menu_texts.h"
+#include "core/lang/text_tables.h"
+#include "core/state/model_settings.h"
+#include "core/state/program_globals.h"
 
 using core_testing::CoreTest;
 using namespace norvi;

@@ -10,11 +10,11 @@
 
 #include "app/core/core_fixture.h"
 #include "common/relaxed.h"
-#include "display/display_state.h"
-#include "display/display_tables.h"
-#include "shell/model_settings.h"
-#include "shell/model_setup.h"
-#include "shell/program_globals.h"
+#include "core/state/display_state.h"
+#include "core/state/display_tables.h"
+#include "core/state/model_settings.h"
+#include "core/device/model_setup.h"
+#include "core/state/program_globals.h"
 
 using core_testing::CoreTest;
 using core_testing::setDeviceName;

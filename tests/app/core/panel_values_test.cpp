@@ -9,11 +9,11 @@
 #include <string>
 
 #include "app/core/picture_fixture.h"
-#include "display/display_state.h"
-#include "display/panel_values.h"
-#include "display/period_text.h"
-#include "shell/model_settings.h"
-#include "shell/program_globals.h"
+#include "core/state/display_state.h"
+#include "core/display/panel_values.h"
+#include "core/display/period_text.h"
+#include "core/state/model_settings.h"
+#include "core/state/program_globals.h"
 
 using core_testing::PictureTest;
 using namespace norvi;

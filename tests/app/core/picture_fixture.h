@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "app/core/core_fixture.h"
-#include "display/panel_values.h"
-#include "display/readout_state.h"
-#include "display/spectrum_periods.h"
-#include "display/trace_points.h"
-#include "shell/program_globals.h"
-#include "shell/recorded_frames.h"
+#include "core/display/panel_values.h"
+#include "core/state/readout_state.h"
+#include "core/state/spectrum_periods.h"
+#include "core/display/trace_points.h"
+#include "core/state/program_globals.h"
+#include "core/state/recorded_frames.h"
 
 namespace core_testing {
 

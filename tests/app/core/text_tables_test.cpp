@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "app/core/core_fixture.h"
-#include "display/display_state.h"
-#include "lang/text_encoding.h"
-#include "lang/text_tables.h"
-#include "shell/model_settings.h"
+#include "core/state/display_state.h"
+#include "core/lang/text_encoding.h"
+#include "core/lang/text_tables.h"
+#include "core/state/model_settings.h"
 
 using core_testing::CoreTest;
 using namespace norvi;

@@ -8,10 +8,10 @@
 #include <set>
 
 #include "app/core/picture_fixture.h"
-#include "display/display_state.h"
-#include "display/trace_points.h"
-#include "display/trace_window.h"
-#include "shell/program_globals.h"
+#include "core/state/display_state.h"
+#include "core/display/trace_points.h"
+#include "core/display/trace_window.h"
+#include "core/state/program_globals.h"
 
 using core_testing::PictureTest;
 using namespace norvi;

@@ -7,9 +7,9 @@
 #include <ostream>
 
 #include "app/core/picture_fixture.h"
-#include "display/trace_window.h"
-#include "shell/program_globals.h"
-#include "shell/recorded_frames.h"
+#include "core/display/trace_window.h"
+#include "core/state/program_globals.h"
+#include "core/state/recorded_frames.h"
 
 using core_testing::PictureTest;
 using namespace norvi;

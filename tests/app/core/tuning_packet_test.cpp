@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/core/core_fixture.h"
-#include "display/display_state.h"
+#include "core/state/display_state.h"
 #include "platform/clock.h"
-#include "shell/model_settings.h"
-#include "shell/model_setup.h"
-#include "shell/program_globals.h"
-#include "shell/test_tables.h"
+#include "core/state/model_settings.h"
+#include "core/device/model_setup.h"
+#include "core/state/program_globals.h"
+#include "core/device/test_tables.h"
 
 using core_testing::CoreTest;
 using namespace norvi;

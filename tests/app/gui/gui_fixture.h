@@ -14,12 +14,12 @@
 
 #include "common/data_connect_msg_def.h"
 #include "common/net_discovery_ret_data.h"
-#include "display/render_frame.h"
-#include "display/surfaces.h"
-#include "display/window_handle.h"
+#include "gui/picture/render_frame.h"
+#include "gui/picture/surfaces.h"
+#include "core/display/window_handle.h"
 #include "platform/virtual_loop.h"
-#include "shell/model_settings.h"
-#include "shell/program_globals.h"
+#include "core/state/model_settings.h"
+#include "core/state/program_globals.h"
 #include "support/temp_files.h"
 
 namespace gui_testing {

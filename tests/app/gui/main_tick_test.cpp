@@ -10,14 +10,14 @@
 
 #include "app/gui/gui_fixture.h"
 #include "common/relaxed.h"
-#include "display/display_state.h"
-#include "display/render_frame.h"
-#include "display/surfaces.h"
-#include "lang/text_tables.h"
-#include "shell/main_tick.h"
-#include "shell/model_settings.h"
-#include "shell/program_globals.h"
-#include "shell/window_state.h"
+#include "core/state/display_state.h"
+#include "gui/picture/render_frame.h"
+#include "gui/picture/surfaces.h"
+#include "core/lang/text_tables.h"
+#include "core/control/main_tick.h"
+#include "core/state/model_settings.h"
+#include "core/state/program_globals.h"
+#include "core/control/window_state.h"
 
 namespace {
 

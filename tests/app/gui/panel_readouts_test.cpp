@@ -9,13 +9,13 @@
 #include <string>
 
 #include "app/gui/gui_fixture.h"
-#include "display/display_state.h"
-#include "display/panel_readouts.h"
-#include "display/panel_values.h"
-#include "display/spectrum_periods.h"
-#include "shell/main_frame.h"
-#include "shell/program_globals.h"
-#include "shell/regulator_panel.h"
+#include "core/state/display_state.h"
+#include "core/display/panel_readouts.h"
+#include "core/display/panel_values.h"
+#include "core/state/spectrum_periods.h"
+#include "gui/shell/main_frame.h"
+#include "core/state/program_globals.h"
+#include "gui/shell/regulator_panel.h"
 
 namespace {
 

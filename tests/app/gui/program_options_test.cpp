@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "shell/program_options.h"
+#include "core/control/program_options.h"
 
 namespace {
 

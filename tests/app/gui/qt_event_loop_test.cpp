@@ -16,7 +16,7 @@
 
 #include "app/gui/gui_fixture.h"
 #include "platform/event_loop.h"
-#include "shell/qt_event_loop.h"
+#include "gui/shell/qt_event_loop.h"
 #include "support/recording_window.h"
 
 namespace {

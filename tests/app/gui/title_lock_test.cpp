@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/gui/gui_fixture.h"
-#include "shell/title_lock.h"
+#include "core/control/title_lock.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "app/gui/gui_fixture.h"
-#include "display/trace_points.h"
-#include "display/trace_raster.h"
+#include "core/display/trace_points.h"
+#include "gui/picture/trace_raster.h"
 
 namespace {
 

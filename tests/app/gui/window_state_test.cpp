@@ -4,10 +4,10 @@
 #include <ostream>
 
 #include "app/gui/gui_fixture.h"
-#include "display/surfaces.h"
-#include "shell/main_tick.h"
-#include "shell/program_globals.h"
-#include "shell/window_state.h"
+#include "gui/picture/surfaces.h"
+#include "core/control/main_tick.h"
+#include "core/state/program_globals.h"
+#include "core/control/window_state.h"
 
 namespace {
 

@@ -1,0 +1,92 @@
+#include "core/control/program_options.h"
+
+#include <cstdlib>
+
+namespace norvi {
+namespace {
+
+struct Option {
+    const char* name;
+    std::string ProgramOptions::*text;
+};
+
+constexpr Option kTextOptions[] = {
+    {"--program-dir", &ProgramOptions::programDir},   {"--port-map", &ProgramOptions::portMap},
+    {"--net-broadcast", &ProgramOptions::netBroadcast}, {"--net-local", &ProgramOptions::netLocal},
+    {"--screenshot", &ProgramOptions::screenshot},
+};
+
+bool parseSeconds(const std::string& text, double& seconds) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value > 0) || value > 86400 * 365) return false;
+    seconds = value;
+    return true;
+}
+
+}  // namespace
+
+std::string programOptionsHelp() {
+    return "Usage: NorviOscillograph [options]\n"
+           "  --program-dir DIR      keep settings, port index and captures in DIR\n"
+           "                         (default: the current directory)\n"
+           "  --port-map MAP         COM port numbers to devices, e.g. 1=/dev/pts/3,5=/dev/ttyUSB0\n"
+           "                         (sets NORVI_PORT_MAP; only these ports exist)\n"
+           "  --net-broadcast ADDR   bridge discovery target (sets NORVI_NET_BROADCAST)\n"
+           "  --net-local ADDR       local address for the bridges (sets NORVI_NET_LOCAL)\n"
+           "  --screenshot FILE      write a PNG of the main window when it closes\n"
+           "  --quit-after SECONDS   close the main window after SECONDS (normal shutdown)\n"
+           "  --timing               report on stderr when the first frame was shown and\n"
+           "                         the device was set up\n"
+           "  --help                 show this text\n";
+}
+
+ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
+    ProgramOptions options;
+    for (size_t i = 0; i < arguments.size() && options.error.empty(); ++i) {
+        std::string name = arguments[i];
+        std::string value;
+        bool hasValue = false;
+        if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+            hasValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (hasValue) return true;
+            if (i + 1 >= arguments.size()) {
+                options.error = name + " needs a value";
+                return false;
+            }
+            value = arguments[++i];
+            return true;
+        };
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+        } else if (name == "--timing") {
+            options.timing = true;
+        } else if (name == "--quit-after") {
+            if (takeValue() && !parseSeconds(value, options.quitAfterSeconds))
+                options.error = "--quit-after needs a number of seconds above 0, not \"" + value + "\"";
+        } else {
+            const Option* known = nullptr;
+            for (const Option& option : kTextOptions)
+                if (name == option.name) known = &option;
+            if (!known) {
+                options.error = "unknown option " + arguments[i];
+            } else if (takeValue()) {
+                if (value.empty()) options.error = name + " needs a value";
+                options.*(known->text) = value;
+            }
+        }
+    }
+    return options;
+}
+
+void exportLinkEnvironment(const ProgramOptions& options) {
+    if (!options.portMap.empty()) ::setenv("NORVI_PORT_MAP", options.portMap.c_str(), 1);
+    if (!options.netBroadcast.empty()) ::setenv("NORVI_NET_BROADCAST", options.netBroadcast.c_str(), 1);
+    if (!options.netLocal.empty()) ::setenv("NORVI_NET_LOCAL", options.netLocal.c_str(), 1);
+}
+
+}  // namespace norvi

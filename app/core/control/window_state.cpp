@@ -1,0 +1,37 @@
+#include "core/control/window_state.h"
+
+#include "core/state/display_state.h"
+#include "gui/picture/surfaces.h"
+#include "core/control/main_tick.h"
+#include "core/state/program_globals.h"
+
+namespace norvi {
+
+WindowStateTrack g_windowState;
+
+namespace {
+
+constexpr int kMinimised = 1, kMaximised = 2, kNormal = 3;
+constexpr int kRenderHoldTicks = 5;
+
+}  // namespace
+
+void OnSysCommand(int request) {
+    WindowStateTrack& w = g_windowState;
+    if (w.lastSysCommand == kMinimised && request != kMinimised) {
+        ReleaseSurfaces();
+        CreateSurfaces(mainFrameHandle);
+        g_display.recreateSurfaces = 0;
+    }
+    if (w.windowState == kMaximised && request == kMinimised) {
+        w.lastSysCommand = kMinimised;  // the maximised state comes back with the restore
+    } else if (w.lastSysCommand == kMinimised && request == kNormal) {
+        w.lastSysCommand = kNormal;
+        if (w.windowState != kMaximised) w.windowState = kNormal;
+    } else {
+        w.windowState = w.lastSysCommand = request;
+    }
+    if (w.windowState == kMinimised) g_tick.renderHold = kRenderHoldTicks;
+}
+
+}  // namespace norvi

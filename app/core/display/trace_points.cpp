@@ -1,0 +1,264 @@
+#include "core/display/trace_points.h"
+
+#include <climits>
+
+#include "core/state/channel_scale.h"
+#include "core/state/display_state.h"
+#include "core/state/display_tables.h"
+#include "core/display/trace_window.h"
+#include "core/state/wrap_math.h"
+#include "core/state/program_globals.h"
+
+namespace norvi {
+
+TraceState g_trace;
+
+namespace {
+
+constexpr int32_t kPictureBottom = 500;
+constexpr int32_t kCentreY = 250;
+constexpr int32_t kLaneBottom = 498;
+constexpr int32_t kLaneHigh = 12;
+
+int32_t areaWidth() { return mul32(2, sub32(g_drives.ScreenRight, g_drives.ScreenLeft)); }
+
+PointWindow windowOf(int32_t n) {
+    PointWindow w;
+    w.left = g_drives.ScreenLeft;
+    w.right = g_drives.ScreenRight;
+    w.width = areaWidth();
+    w.zoom = ZoomPercent();
+    w.n = RecordLive() ? n : StoredWindowSamples(n, w.zoom);
+    w.unit = w.zoom / 100;
+    if (w.unit < 1) w.unit = 1;  // StoredWindowSamples never lowers Z below 100; kept safe
+    w.step = w.width > 0 && w.n > 0 ? (w.n - 1) / w.width + 1 : 1;
+    constexpr int64_t kNarrow = int64_t(1) << 30;
+    const int64_t widest = (int64_t(w.right) - w.left) * (int64_t(w.n) + 1);
+    w.narrow = widest < kNarrow && widest > -kNarrow && w.left > -kNarrow && w.left < kNarrow && w.right > -kNarrow &&
+               w.right < kNarrow;
+    return w;
+}
+
+// A window with points to draw: a waveform area at least one pixel wide and N >= 1.
+bool drawable(const PointWindow& w) { return w.width > 0 && w.n > 0; }
+
+// Channel c's ring marks, for the current channel while stored data is viewed: a mark
+// within u samples of a point puts the mark at that point's x (the last match wins).
+class RingMarks {
+public:
+    RingMarks(int c, const PointWindow& w)
+        : on_(c == g_drives.CurrentChannel && ChannelAcquiring(c) && !RecordLive()), unit_(uint32_t(w.unit)),
+          mark1_(on_ ? aligned(g_drives.RingMark1[c]) : 0), mark2_(on_ ? aligned(g_drives.RingMark2) : 0) {}
+
+    void check(uint32_t idx, int32_t x) const {
+        if (!on_) return;
+        const uint32_t b = aligned(idx);
+        if (near(mark1_, b)) {
+            g_trace.mark1X = x;
+            g_trace.mark1Pending = true;
+        }
+        if (near(mark2_, b)) {
+            g_trace.mark2X = x;
+            g_trace.mark2Pending = true;
+        }
+    }
+
+private:
+    uint32_t aligned(uint32_t position) const { return position / unit_ * unit_ & kRingMask; }
+    bool near(uint32_t a, uint32_t b) const { return ((a >= b ? a - b : b - a) & kRingMask) <= unit_; }
+
+    bool on_;
+    uint32_t unit_;
+    uint32_t mark1_, mark2_;
+};
+
+// Point i of a trace drawn as a polyline: the first two only move the pen, the third
+// starts the line at the left edge, and the one at N - 1 or later ends it at the right
+// edge. False once the trace is finished.
+bool drawPoint(TracePath& path, TraceExtremes* extremes, const PointWindow& w, int64_t i, int32_t x, int32_t y) {
+    if (i < 2) {
+        path.moveTo(x, y);
+    } else if (i == 2) {
+        path.moveTo(w.left - 1, y);
+        path.lineTo(x, y);
+        if (extremes) extremes->add(y);
+    } else if (i >= int64_t(w.n) - 1) {
+        path.lineTo(w.right, y);
+        return false;
+    } else {
+        path.lineTo(x, y);
+        if (extremes) extremes->add(y);
+    }
+    return true;
+}
+
+int32_t laneY(int lane, bool high) {
+    const int32_t low = sub32(kLaneBottom - kLaneSpacing * lane, g_trace.laneOffset);
+    return high ? low - kLaneHigh : low;
+}
+
+bool levelScaled(int c) { return (uint32_t(g_drives.LevelScaleMask) >> (c & 31) & 1) != 0; }
+
+// One pixel toward target.
+void stepToward(int& line, int32_t target) {
+    if (line < target) ++line;
+    else if (line > target) --line;
+}
+
+}  // namespace
+
+void TracePath::moveTo(int32_t x, int32_t y) {
+    points[0] = {x, y};
+    count = 1;
+}
+
+void TracePath::lineTo(int32_t x, int32_t y) {
+    if (count == 0) count = 1;  // from the origin, like a pen that never moved
+    if (count < kPathRoom) points[count++] = {x, y};
+}
+
+void TraceExtremes::add(int32_t y) {
+    if (!set) {
+        set = true;
+        lowest = highest = y;
+    } else if (y > lowest) {
+        lowest = y;
+    } else if (y < highest) {
+        highest = y;
+    }
+}
+
+PointWindow ChannelWindow(int c) {
+    const PointWindow w = windowOf(ChannelAcquiring(c) ? DisplayDipNumber() : areaWidth());
+    g_trace.windowPoints = w.n;
+    g_trace.windowZoom = w.zoom;
+    return w;
+}
+
+PointWindow DiffWindow() { return windowOf(DisplayDipNumber()); }
+
+uint32_t PointRingIndex(uint32_t windowEnd, const PointWindow& w, int32_t k) {
+    // Without zoom and step the alignments and the scaling by Z / 100 change nothing.
+    const uint32_t unit = uint32_t(w.unit);
+    const uint32_t base = unit == 1 ? windowEnd - 2 : (windowEnd - 2) / unit * unit;
+    const bool plain = w.zoom == 100 && k >= 0 && k <= INT32_MAX / 100;
+    const int32_t along = plain ? k : mul32(k, w.zoom) / 100;
+    const uint32_t idx = (base + uint32_t(along) - uint32_t(mul32(w.n, w.zoom) / 100)) & kRingMask;
+    return w.step == 1 ? idx : idx / uint32_t(w.step) * uint32_t(w.step);
+}
+
+int32_t PointX(const PointWindow& w, int32_t i) {
+    if (w.n < 1) return w.left;
+    if (w.narrow && i >= 0 && i <= w.n + 1) {
+        const int32_t x = w.left + (w.right - w.left) * (i - 1) / w.n;
+        return x >= w.right - 1 ? w.right - 1 : x;
+    }
+    // In 64 bits: the same x wherever 32 bits hold the product, and no wrap where a
+    // capture file's huge window would overflow them.
+    const int64_t x = int64_t(w.left) + (int64_t(w.right) - w.left) * (int64_t(i) - 1) / w.n;
+    return x >= int64_t(w.right) - 1 ? w.right - 1 : int32_t(x);
+}
+
+void BuildAnalogueTrace(int c, const PointWindow& w, TracePath& path, TraceExtremes& extremes) {
+    path.count = 0;
+    extremes = {};
+    if (!drawable(w) || c < 0 || c >= kMaxChannels) return;
+    const T_ssDrives_& r = g_drives;
+    const bool acquiring = ChannelAcquiring(c);
+    const bool scaled = levelScaled(c);
+    const bool inverted = (g_display.invert[c] & 1) != 0;
+    const int32_t offset = r.ChannelOffset[c];
+    const uint32_t end = r.WindowEnd[c];
+    const RingMarks marks(c, w);
+    int32_t& count = g_trace.tracePointCount[c];
+    for (int64_t i = 0; i < int64_t(w.n) + 2; i += w.step) {
+        const int32_t point = int32_t(i);
+        const uint32_t idx = PointRingIndex(end, w, acquiring && point < 3 ? 3 : point);
+        const int32_t x = PointX(w, point);
+        int32_t y;
+        if (!acquiring) {
+            y = mul32(2, offset);  // a channel without data lies flat
+        } else {
+            const int32_t v = SampleLevel(r.Ring[c][idx]);
+            if (scaled)
+                y = inverted ? 2 * v : kPictureBottom - 2 * v;
+            else
+                y = sub32(mul32(2, sub32(kCentreY, offset)), v);  // inversion does not apply
+        }
+        if (count < kTracePointRoom) g_trace.tracePoints[c][count++] = y;
+        if (acquiring) marks.check(idx, x);
+        if (!drawPoint(path, &extremes, w, i, x, y)) break;
+    }
+}
+
+void BuildDigitalLanes(int c, const PointWindow& w, TracePath (&lanes)[kDigitalLanes]) {
+    for (TracePath& lane : lanes) lane.count = 0;
+    if (!drawable(w) || c < 0 || c >= kMaxChannels) return;
+    const T_ssDrives_& r = g_drives;
+    const uint32_t end = r.WindowEnd[c];
+    const RingMarks marks(c, w);
+    uint32_t levels = 0;
+    for (int64_t i = 0; i < int64_t(w.n) + 2; i += w.step) {
+        const int32_t point = int32_t(i);
+        const uint32_t idx = PointRingIndex(end, w, point);
+        const uint32_t bits = uint32_t(r.Ring[c][idx] - 1) & 0x7F;
+        const int32_t x = PointX(w, point);
+        marks.check(idx, x);
+        if (i == 0) {
+            levels = bits;
+            for (int b = 0; b < kDigitalLanes; ++b) lanes[b].moveTo(w.left, laneY(b, levels >> b & 1));
+        } else if (i >= int64_t(w.n) - 1) {
+            for (int b = 0; b < kDigitalLanes; ++b) lanes[b].lineTo(w.right, laneY(b, levels >> b & 1));
+            break;
+        } else if (const uint32_t changed = bits ^ levels) {
+            for (int b = 0; b < kDigitalLanes; ++b) {
+                if (!(changed >> b & 1)) continue;
+                lanes[b].lineTo(x, laneY(b, levels >> b & 1));  // the run at the old level
+                lanes[b].lineTo(x, laneY(b, bits >> b & 1));    // the edge
+            }
+            levels = bits;
+        }
+    }
+}
+
+bool DiffTraceShown() {
+    const T_ssDrives_& r = g_drives;
+    return (r.DiffOn & 1) != 0 && ChannelAcquiring(r.DiffChannelA & 7) && ChannelAcquiring(r.DiffChannelB & 7);
+}
+
+void BuildDiffTrace(TracePath& path) {
+    path.count = 0;
+    const T_ssDrives_& r = g_drives;
+    const int a = r.DiffChannelA & 7;
+    const int b = r.DiffChannelB & 7;
+    const PointWindow w = DiffWindow();
+    if (!drawable(w)) return;
+    const int32_t scaleA = levelScaled(a) ? 2 : 1;
+    const int32_t scaleB = levelScaled(b) ? 2 : 1;
+    for (int64_t i = 0; i < int64_t(w.n) + 2; i += w.step) {
+        const int32_t point = int32_t(i);
+        const int32_t va = SampleLevel(r.Ring[a][PointRingIndex(r.WindowEnd[a], w, point)]) * scaleA;
+        const int32_t vb = SampleLevel(r.Ring[b][PointRingIndex(r.WindowEnd[b], w, point)]) * scaleB;
+        if (!drawPoint(path, nullptr, w, i, PointX(w, point), va - vb + kCentreY)) break;
+    }
+}
+
+void AutoMeasure(const TraceExtremes& extremes) {
+    if (!extremes.set) return;
+    TraceState& t = g_trace;
+    t.avgBottom64 = add32(t.avgBottom64, sub32(extremes.lowest, t.avgBottom64 / 64));
+    t.avgTop64 = add32(t.avgTop64, sub32(extremes.highest, t.avgTop64 / 64));
+    DisplayState& d = g_display;
+    if (g_drives.TimeSizeAdj >= kFirstSlowTimebase) d.measureMode = 0;
+    switch (d.measureMode & 3) {
+    case 1:
+        stepToward(d.hCursorY[0], t.avgBottom64 / 64);
+        stepToward(d.hCursorY[1], t.avgTop64 / 64);
+        break;
+    case 2: stepToward(d.hCursorY[1], t.avgTop64 / 64); break;
+    case 3: stepToward(d.hCursorY[0], t.avgBottom64 / 64); break;
+    default: break;
+    }
+}
+
+}  // namespace norvi

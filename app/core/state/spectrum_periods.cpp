@@ -1,0 +1,7 @@
+#include "core/state/spectrum_periods.h"
+
+namespace norvi {
+
+SpectrumPeriods g_spectrumPeriods;
+
+}  // namespace norvi

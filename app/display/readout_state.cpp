@@ -1,8 +1,0 @@
-#include "display/readout_state.h"
-
-namespace norvi {
-
-ReadoutState g_readout;
-MarkerDrag g_markerDrag;
-
-}  // namespace norvi

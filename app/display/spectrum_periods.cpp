@@ -1,7 +1,0 @@
-#include "display/spectrum_periods.h"
-
-namespace norvi {
-
-SpectrumPeriods g_spectrumPeriods;
-
-}  // namespace norvi

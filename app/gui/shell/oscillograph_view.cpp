@@ -1,0 +1,158 @@
+#include "gui/shell/oscillograph_view.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "gui/picture/frame_parts.h"
+#include "gui/picture/surfaces.h"
+#include "core/lang/text_tables.h"
+#include "platform/event_loop.h"
+#include "core/control/caption_text.h"
+#include "core/state/link_calls.h"
+#include "gui/shell/main_frame.h"
+#include "core/control/main_tick.h"
+#include "gui/shell/message_box.h"
+#include "core/state/model_settings.h"
+#include "core/state/program_globals.h"
+#include "core/settings/settings_files.h"
+#include "core/control/startup_timing.h"
+#include "core/control/tick_hooks.h"
+
+namespace norvi {
+namespace {
+
+constexpr uint32_t kViewTimer = 1;
+constexpr uint32_t kViewPeriodMs = 30;
+
+void fillMessageDefinition(DATA_CONNECT_MSG_DEF_STRUCT& def) {
+    def.NetTimerId = 10;
+    def.LinkTimerId = 11;
+    def.UdpSocketMsg = 1125;
+    def.CtrlSocketMsg = 1126;
+    def.DataSocketMsg = 1127;
+    def.DiscoveryMsg = 1128;
+    def.ControlReportMsg = 1129;
+    def.DataMsg = 1130;
+    def.InfoMsg = 1131;
+    def.ConnectQueryMsg = 1132;
+    def.Reserved14 = 0;
+}
+
+// A modifier's own press or release is told by its key; the modifier set of that event
+// may still show the state before it.
+void keepModifiers(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers m = event->modifiers();
+    const bool down = event->type() == QEvent::KeyPress;
+    g_keys.ctrl = event->key() == Qt::Key_Control ? down : (m & Qt::ControlModifier) != 0;
+    g_keys.shift = event->key() == Qt::Key_Shift ? down : (m & Qt::ShiftModifier) != 0;
+}
+
+}  // namespace
+
+class CNorviOscillographView::Target final : public platform::MessageTarget {
+public:
+    explicit Target(CNorviOscillographView& view) : view_(view) {}
+    platform::LResult windowProc(uint32_t message, platform::WParam wParam, platform::LParam) override {
+        if (message == platform::kTimerMessage) view_.OnTimer(uint32_t(wParam));
+        return 0;
+    }
+
+private:
+    CNorviOscillographView& view_;
+};
+
+CNorviOscillographView::CNorviOscillographView(QWidget* parent)
+    : QWidget(parent), target_(std::make_unique<Target>(*this)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+platform::MessageTarget* CNorviOscillographView::target() const { return target_.get(); }
+
+int CNorviOscillographView::OnCreate() {
+    LoadSettings();
+    BuildSineTable();
+    if (CMainFrame* frame = findFrameByTitle(norvi::windowTitle)) {
+        mainFrameHandle = frame->handle();
+        if (CreateSurfaces(mainFrameHandle)) {
+            fillMessageDefinition(g_msgDef);
+            g_linkCalls.Init(&mainFrameHandle, &g_msgDef, &g_drives);
+        } else {
+            MessageBox("Error", "DirectDraw error!! Please check if you install DirectX correct");
+            ReleaseSurfaces();
+        }
+    }
+    g_linkCalls.LoadNetDiscoveryDataDefault(&g_settings.lastNetDevice);
+    modelName = "Norvi";
+    TakeCaptionText();
+    LoadTexts();
+    ChooseStartLanguage();
+    SetConnectionHint();
+    setFramePresenter(this);
+    platform::setTimer(target_.get(), kViewTimer, kViewPeriodMs);
+    return 0;
+}
+
+CNorviOscillographView::~CNorviOscillographView() {
+    platform::killTimer(target_.get(), kViewTimer);
+    setFramePresenter(nullptr);
+    g_linkCalls.GetNetConnectSt(&g_settings.lastNetDevice);
+    SavePortIndex();
+    SaveModelSettings(modelName);
+    SaveModelSettings("Norvi");
+    WriteLanguageFile();
+    ReleaseSurfaces();
+    g_linkCalls.Exit();
+    if (deviceReady && g_settings.rememberSettings) SaveCapture(ProgramFilePath(modelName + ".osc"));
+}
+
+void CNorviOscillographView::OnTimer(uint32_t id) {
+    if (id != kViewTimer) return;
+    if (StartupTick()) {
+        setEnabled(true);
+        noteDeviceSetUp();
+    }
+    MainTick();
+    DockExtensionWindow(0);
+    UpdateHistoryBar();
+}
+
+void CNorviOscillographView::framePresented() {
+    noteFramePresented();
+    update();
+}
+
+void CNorviOscillographView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QImage& presented = g_surfaces.presented;
+    if (presented.isNull())
+        painter.fillRect(rect(), Qt::black);
+    else
+        painter.drawImage(rect(), presented, QRect(0, 0, kPictureWidth, kPictureHeight));
+}
+
+void CNorviOscillographView::showEvent(QShowEvent* event) {
+    // Without mouse or keys until the link library has ended its first connection attempt.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        setEnabled(false);
+    }
+    QWidget::showEvent(event);
+}
+
+void CNorviOscillographView::keyPressEvent(QKeyEvent* event) {
+    keepModifiers(event);
+    QWidget::keyPressEvent(event);
+}
+
+void CNorviOscillographView::keyReleaseEvent(QKeyEvent* event) {
+    keepModifiers(event);
+    QWidget::keyReleaseEvent(event);
+}
+
+void CNorviOscillographView::focusOutEvent(QFocusEvent* event) {
+    g_keys = {};  // keys released elsewhere are never seen here
+    QWidget::focusOutEvent(event);
+}
+
+}  // namespace norvi

@@ -1,7 +1,0 @@
-#include "shell/recorded_frames.h"
-
-namespace norvi {
-
-RecordedFrames g_recordedFrames;
-
-}  // namespace norvi
