@@ -11,6 +11,8 @@
 #include "core/device/model_setup.h"
 #include "core/state/program_globals.h"
 #include "core/state/recorded_frames.h"
+#include "core/state/tick_state.h"
+#include "core/control/window_state.h"
 #include "core/settings/settings_files.h"
 
 namespace app_testing {
@@ -34,6 +36,9 @@ inline void resetCoreGlobals() {
     norvi::g_readout = {};
     norvi::g_markerDrag = {};
     norvi::g_recordedFrames = {};
+    norvi::g_tick = {};
+    norvi::g_keys = {};
+    norvi::g_windowState = {};
 }
 
 }  // namespace app_testing

@@ -4,12 +4,11 @@
 #include <cstring>
 
 #include "common/relaxed.h"
+#include "core/state/channel_scale.h"
 #include "core/state/display_state.h"
-#include "gui/picture/frame_parts.h"
 #include "core/display/trace_window.h"
+#include "core/display/frame_renderer.h"
 #include "core/display/layout.h"
-#include "gui/picture/render_frame.h"
-#include "gui/picture/surfaces.h"
 #include "core/lang/text_tables.h"
 #include "core/state/model_settings.h"
 #include "core/device/model_setup.h"
@@ -20,9 +19,6 @@
 
 namespace norvi {
 
-TickState g_tick;
-KeyState g_keys;
-
 namespace {
 
 constexpr int kConnectingEntry = 48;
@@ -32,17 +28,14 @@ constexpr int kRealTimeEntry = 96;
 constexpr int kNotRealTimeEntry = 97;
 constexpr int kClearedEntry = 111;
 constexpr int kWatchdogHintLevel = 200;
-constexpr int kRenderHoldTicks = 5;
 constexpr int32_t kNotRealTimeBit = 0x80;  // R2 of the last status reply
 
 // The channel count as an index bound: a capture file or a device may report anything.
 int channelsInUse() { return std::clamp<int32_t>(g_drives.ChannelCount, 0, kMaxChannels); }
 
-bool isLive() { return (g_drives.RunFlags & 1) != 0; }
-
 void followReceivedData() {
     T_ssDrives_& r = g_drives;
-    const bool live = isLive();
+    const bool live = RecordLive();
     const int32_t delivering = r.ChDisplayEnStatusFormMcu;
     for (int c = 0; c < channelsInUse(); ++c) {
         uint32_t& follow = r.FollowPos[c];
@@ -117,8 +110,8 @@ void renderPaced() {
         g_tick.renderHold = kRenderHoldTicks;
     } else if (g_tick.renderHold > 0) {
         --g_tick.renderHold;
-    } else {
-        RenderFrame();
+    } else if (FrameRenderer* renderer = frameRenderer()) {
+        renderer->renderFrame();
     }
 }
 
@@ -159,8 +152,7 @@ void MainTick() {
     if (g_settings.autoSave != 0) AutoSaveStep();
     if (g_display.testMode >= 1 && g_display.testMode <= 4) ApplyTestRow();
     if (g_display.recreateSurfaces != 0) {
-        ReleaseSurfaces();
-        CreateSurfaces(mainFrameHandle);
+        if (FrameRenderer* renderer = frameRenderer()) renderer->recreateSurfaces();
         g_display.recreateSurfaces = 0;
     }
     g_tick.keyStep = g_keys.ctrl ? 10 : 1;

@@ -1,8 +1,8 @@
 #include "core/control/window_state.h"
 
 #include "core/state/display_state.h"
-#include "gui/picture/surfaces.h"
-#include "core/control/main_tick.h"
+#include "core/display/frame_renderer.h"
+#include "core/state/tick_state.h"
 #include "core/state/program_globals.h"
 
 namespace norvi {
@@ -12,15 +12,13 @@ WindowStateTrack g_windowState;
 namespace {
 
 constexpr int kMinimised = 1, kMaximised = 2, kNormal = 3;
-constexpr int kRenderHoldTicks = 5;
 
 }  // namespace
 
 void OnSysCommand(int request) {
     WindowStateTrack& w = g_windowState;
     if (w.lastSysCommand == kMinimised && request != kMinimised) {
-        ReleaseSurfaces();
-        CreateSurfaces(mainFrameHandle);
+        if (FrameRenderer* renderer = frameRenderer()) renderer->recreateSurfaces();
         g_display.recreateSurfaces = 0;
     }
     if (w.windowState == kMaximised && request == kMinimised) {

@@ -9,6 +9,7 @@
 #include "common/relaxed.h"
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
+#include "core/state/link_calls.h"
 #include "platform/clock.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
@@ -17,7 +18,6 @@
 
 namespace norvi {
 
-ModelGlobals g_model;
 TuningState g_tuning;
 
 namespace {
@@ -177,16 +177,6 @@ constexpr uint32_t kPriorityBelowMs = 3000;
 constexpr int32_t kTuningClass = 4;
 constexpr int8_t kDefaultMinDataCyc = 25;
 
-SpecialDataSender& sender() {
-    static SpecialDataSender s;
-    return s;
-}
-
-int32_t sendSpecialData(const uint8_t* bytes, int32_t length, int32_t priority) {
-    if (sender()) return sender()(bytes, length, priority);
-    return g_link.SetSendSpecialDataC(bytes, length, priority);
-}
-
 void countEnabledChannels() {
     const int32_t mask = g_drives.ChDisplayEnStatusFormMcu;
     if (uint8_t(mask) == g_tuning.countedMask) return;
@@ -222,8 +212,6 @@ bool tuningDue() {
 }
 
 }  // namespace
-
-void setSpecialDataSender(SpecialDataSender s) { sender() = std::move(s); }
 
 int32_t ModelClassOf(const char* name) { return rowOf(name).modelClass; }
 
@@ -284,7 +272,7 @@ void SendTuningPacket() {
     p[4] = p[1] ^ p[2] ^ p[3];
     p[8] = 0;
     p[9] = p[6] ^ p[7] ^ p[8];
-    sendSpecialData(p, sizeof g_tuning.packet, g_tuning.intervalMs < kPriorityBelowMs ? 2 : 0);
+    linkCalls().SetSendSpecialDataC(p, sizeof g_tuning.packet, g_tuning.intervalMs < kPriorityBelowMs ? 2 : 0);
 }
 
 void ApplyTestRow() {

@@ -12,21 +12,9 @@
 // first step of the volts list).
 
 #include <cstdint>
-#include <functional>
+#include "core/state/model_globals.h"
 
 namespace norvi {
-
-/// The limits and counters the model set-up keeps; a test resets them with g_model = {}.
-struct ModelGlobals {
-    int32_t maxMultiple = 1000000;  // upper bound of a custom Multiple or Divisor
-    int32_t maxAddSubtract = 1000;  // upper bound of a custom Add or Subtract
-    int32_t offsetMax = 200;        // limits of a channel's offset for the offset commands
-    int32_t offsetMin = 50;
-    int32_t modelClass = 0;         // 1, 2, 3, 4 or 255 by prefix, fixed once deviceReady is seen
-    int32_t cycleAdjust = 0;        // signed adjustment of the tuning packet
-    int32_t enabledCount = 0;       // channels carrying data among the first ChannelCount
-};
-extern ModelGlobals g_model;
 
 /// The tuning packet's schedule; a test resets it with g_tuning = {}.
 struct TuningState {
@@ -39,11 +27,6 @@ struct TuningState {
     uint8_t packet[10] = {0xFF, 0x04, 0x00, 0x19, 0x00, 0xFF, 0x04, 0x04, 0x02, 0x00};
 };
 extern TuningState g_tuning;
-
-/// Where the tuning packet goes: (bytes, length, priority) -> 1 accepted, 0 busy.
-using SpecialDataSender = std::function<int32_t(const uint8_t* bytes, int32_t length, int32_t priority)>;
-/// Replaces the sender (a test's seam); an empty one restores g_link.SetSendSpecialDataC.
-void setSpecialDataSender(SpecialDataSender sender);
 
 /// Commits the link, reads the device name into deviceName and modelName ("Norvi" for the
 /// placeholder name, blanks removed) and, with a device found, sets the channel count,

@@ -7,7 +7,7 @@
 #include "core/state/display_state.h"
 #include "core/display/format_fixed.h"
 #include "core/state/model_settings.h"
-#include "core/device/model_setup.h"
+#include "core/state/model_globals.h"
 #include "core/state/program_globals.h"
 
 namespace norvi {

@@ -14,7 +14,7 @@
 #include "core/display/trace_points.h"
 #include "core/state/wrap_math.h"
 #include "core/state/model_settings.h"
-#include "core/device/model_setup.h"
+#include "core/state/model_globals.h"
 #include "core/state/program_globals.h"
 
 namespace norvi {

@@ -25,10 +25,6 @@ int languageInUse() {
     return language >= 0 && language < kLanguages ? language : kCustomLanguage;
 }
 
-void rebuildMenuTexts() {
-    if (g_textState.rebuildMenuTexts != nullptr) g_textState.rebuildMenuTexts();
-}
-
 }  // namespace
 
 const char* TextIn(int language, int entry) {
@@ -63,7 +59,7 @@ int ChooseStartLanguage() {
         if (g_textState.systemLanguage == kChinese) g_settings.language = kChinese;
     }
     g_settings.language = languageInUse();
-    rebuildMenuTexts();
+    RebuildMenuTexts();
     return g_settings.language;
 }
 
@@ -71,14 +67,14 @@ void SetLanguage(int language) {
     if (language < 0 || language >= kLanguages) language = kCustomLanguage;
     g_settings.language = language;
     g_display.hintText = TextIn(language, kLanguageFileNoteEntry);
-    rebuildMenuTexts();
+    RebuildMenuTexts();
 }
 
 void CycleLanguage() {
     const int before = languageInUse();
     g_display.hintText = TextIn(before, kSwitchLanguageEntry);
     g_settings.language = (before + 1) % kLanguages;
-    rebuildMenuTexts();
+    RebuildMenuTexts();
 }
 
 const char* ExtensionCaption(int slot) {
@@ -98,6 +94,10 @@ int ExtensionCaption(int slot, const char*& text) {
     return 1;
 }
 
-void setRebuildMenuTexts(void (*rebuild)()) { g_textState.rebuildMenuTexts = rebuild; }
+void setMenuBarTexts(MenuBarTexts* menuBar) { g_textState.menuBar = menuBar; }
+
+void RebuildMenuTexts() {
+    if (g_textState.menuBar != nullptr) g_textState.menuBar->rebuildTexts();
+}
 
 }  // namespace norvi

@@ -44,9 +44,18 @@ const char* ExtensionCaption(int slot);
 /// Slot -1 forgets every remembered pointer (result 0).
 int ExtensionCaption(int slot, const char*& text);
 
-/// Installs RebuildMenuTexts (the menu side's): the last step of ChooseStartLanguage,
-/// SetLanguage and CycleLanguage. nullptr: no menus to rebuild.
-void setRebuildMenuTexts(void (*rebuild)());
+/// The menu bar as the texts see it: the Qt side's menus install themselves.
+class MenuBarTexts {
+public:
+    virtual ~MenuBarTexts() = default;
+    /// Gives the menu bar the current language's texts.
+    virtual void rebuildTexts() = 0;
+};
+/// Installs the menu bar; nullptr: no menus to rebuild.
+void setMenuBarTexts(MenuBarTexts* menuBar);
+/// Gives the installed menu bar the current language's texts (nothing without one): the
+/// last step of ChooseStartLanguage, SetLanguage and CycleLanguage.
+void RebuildMenuTexts();
 
 /// The state of the text tables and the language choice; a test resets it with
 /// g_textState = {}.
@@ -54,7 +63,7 @@ struct TextState {
     std::string table[kLanguages][kTextEntries];
     int systemLanguage = 0;  // 0: not asked yet this run; else 1 or 2
     const char* reportedCaption[kCaptionSlots] = {};
-    void (*rebuildMenuTexts)() = nullptr;
+    MenuBarTexts* menuBar = nullptr;
 };
 extern TextState g_textState;
 

@@ -3,19 +3,33 @@
 #include "core/state/program_globals.h"
 
 namespace norvi {
+namespace {
 
-LinkCalls linkLibraryCalls() {
-    return {
-        [] { return g_link.GetVer(); },
-        [](platform::MessageTarget** window, DATA_CONNECT_MSG_DEF_STRUCT* def, T_ssDrives_* record) {
-            return g_link.Init(window, def, record);
-        },
-        [](NET_DISCOVERY_RET_DATA_STRUCT* device) { return g_link.LoadNetDiscoveryDataDefault(device); },
-        [](NET_DISCOVERY_RET_DATA_STRUCT* out) { return g_link.GetNetConnectSt(out); },
-        [] { return g_link.Exit(); },
-    };
+LinkCalls libraryCalls;
+LinkCalls* installed = &libraryCalls;
+
+}  // namespace
+
+int32_t LinkCalls::GetVer() { return g_link.GetVer(); }
+
+int32_t LinkCalls::Init(platform::MessageTarget** window, DATA_CONNECT_MSG_DEF_STRUCT* def, T_ssDrives_* record) {
+    return g_link.Init(window, def, record);
 }
 
-LinkCalls g_linkCalls = linkLibraryCalls();
+int32_t LinkCalls::LoadNetDiscoveryDataDefault(NET_DISCOVERY_RET_DATA_STRUCT* device) {
+    return g_link.LoadNetDiscoveryDataDefault(device);
+}
+
+int32_t LinkCalls::GetNetConnectSt(NET_DISCOVERY_RET_DATA_STRUCT* out) { return g_link.GetNetConnectSt(out); }
+
+int32_t LinkCalls::Exit() { return g_link.Exit(); }
+
+int32_t LinkCalls::SetSendSpecialDataC(const uint8_t* bytes, int32_t length, int32_t priority) {
+    return g_link.SetSendSpecialDataC(bytes, length, priority);
+}
+
+void setLinkCalls(LinkCalls* calls) { installed = calls ? calls : &libraryCalls; }
+
+LinkCalls& linkCalls() { return *installed; }
 
 }  // namespace norvi

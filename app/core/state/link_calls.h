@@ -1,7 +1,8 @@
 #pragma once
-// The link library calls of the start-up and the shutdown, as entries a test can replace
-// to watch the order and the arguments (or to play an older library) without starting
-// the real port search. By default every entry calls g_link.
+// The link library calls whose effects reach beyond the record (the start-up and
+// shutdown calls and the special data sent to the device), behind one door that a test
+// replaces to watch their order and arguments, to play an older library, or to keep
+// the real port search from starting. The door in place by default calls g_link.
 
 #include <cstdint>
 
@@ -12,17 +13,22 @@
 
 namespace norvi {
 
-struct LinkCalls {
-    int32_t (*GetVer)();
-    int32_t (*Init)(platform::MessageTarget** mainWindow, DATA_CONNECT_MSG_DEF_STRUCT* msgDef, T_ssDrives_* record);
-    int32_t (*LoadNetDiscoveryDataDefault)(NET_DISCOVERY_RET_DATA_STRUCT* device);
-    int32_t (*GetNetConnectSt)(NET_DISCOVERY_RET_DATA_STRUCT* out);
-    int32_t (*Exit)();
+class LinkCalls {
+public:
+    virtual ~LinkCalls() = default;
+    virtual int32_t GetVer();
+    virtual int32_t Init(platform::MessageTarget** mainWindow, DATA_CONNECT_MSG_DEF_STRUCT* msgDef,
+                         T_ssDrives_* record);
+    virtual int32_t LoadNetDiscoveryDataDefault(NET_DISCOVERY_RET_DATA_STRUCT* device);
+    virtual int32_t GetNetConnectSt(NET_DISCOVERY_RET_DATA_STRUCT* out);
+    virtual int32_t Exit();
+    /// (bytes, length, priority) -> 1 accepted, 0 busy.
+    virtual int32_t SetSendSpecialDataC(const uint8_t* bytes, int32_t length, int32_t priority);
 };
 
-/// The calls into g_link.
-LinkCalls linkLibraryCalls();
-/// The entries in use; a test restores them with g_linkCalls = linkLibraryCalls().
-extern LinkCalls g_linkCalls;
+/// Installs calls (a test's); nullptr puts back the ones that call g_link.
+void setLinkCalls(LinkCalls* calls);
+/// The calls in use.
+LinkCalls& linkCalls();
 
 }  // namespace norvi

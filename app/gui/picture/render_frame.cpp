@@ -74,7 +74,21 @@ void drawHoverHighlight(QPainter& painter) {
     }
 }
 
+class PictureRenderer final : public FrameRenderer {
+public:
+    void renderFrame() override { RenderFrame(); }
+    void recreateSurfaces() override {
+        ReleaseSurfaces();
+        CreateSurfaces(mainFrameHandle);
+    }
+};
+
 }  // namespace
+
+FrameRenderer& pictureRenderer() {
+    static PictureRenderer renderer;
+    return renderer;
+}
 
 void setFramePresenter(FramePresenter* p) { presenter = p; }
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/display/frame_renderer.h"
+
 namespace norvi {
 
 /// Who shows presented frames: the view.
@@ -24,6 +26,9 @@ inline constexpr uint32_t kLogoShownMs = 40000;
 
 /// Composes and presents one frame.
 void RenderFrame();
+/// The painter as the main tick sees it: RenderFrame, and the surfaces released and
+/// created anew for the main frame's window. The view installs it.
+FrameRenderer& pictureRenderer();
 /// Presents the back buffer's picture; nothing when the main frame's client area is
 /// smaller than 50 x 50.
 void PresentFrame();

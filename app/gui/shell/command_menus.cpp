@@ -17,8 +17,6 @@
 namespace norvi {
 namespace {
 
-CommandMenus* currentMenus = nullptr;
-
 QString fromText(const char* bytes) { return QString::fromStdString(textToUtf8(bytes)); }
 
 // Caption of a layout row: its text entry once the texts are loaded, else its own text.
@@ -48,14 +46,11 @@ void ApplyCommandState(int bits, QAction* action) {
 CommandMenus::CommandMenus(QMenuBar* menuBar, QToolBar* toolBar, QObject* parent) : QObject(parent) {
     if (menuBar) buildMenus(menuBar);
     if (toolBar) buildToolBar(toolBar);
-    currentMenus = this;
-    setRebuildMenuTexts(&RebuildMenuTexts);
+    setMenuBarTexts(this);
 }
 
 CommandMenus::~CommandMenus() {
-    if (currentMenus != this) return;
-    currentMenus = nullptr;
-    setRebuildMenuTexts(nullptr);
+    if (g_textState.menuBar == this) setMenuBarTexts(nullptr);
 }
 
 QAction* CommandMenus::addItem(QMenu* menu, uint32_t id, const QString& caption) {
@@ -182,10 +177,6 @@ void CommandMenus::rebuildTexts() {
     for (uint32_t id : MenuItemsToRemove(!rebuilt_)) removeItem(id);
     rebuilt_ = true;
     if (menuBar_) menuBar_->update();
-}
-
-void RebuildMenuTexts() {
-    if (currentMenus) currentMenus->rebuildTexts();
 }
 
 }  // namespace norvi

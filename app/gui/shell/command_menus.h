@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+#include "core/lang/text_tables.h"
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -18,17 +20,17 @@ class QToolBar;
 
 namespace norvi {
 
-class CommandMenus final : public QObject {
+class CommandMenus final : public QObject, public MenuBarTexts {
     Q_OBJECT
 public:
     /// Builds the menus into menuBar and the buttons into toolBar (either may be null).
     CommandMenus(QMenuBar* menuBar, QToolBar* toolBar, QObject* parent = nullptr);
-    /// Makes this the menu bar RebuildMenuTexts acts on, if it was.
+    /// Uninstalls this menu bar if RebuildMenuTexts acts on it.
     ~CommandMenus() override;
 
     /// Gives the menu bar the current language's texts; the first call also removes the
     /// items of absent and digital channels.
-    void rebuildTexts();
+    void rebuildTexts() override;
     /// Applies the update rules to the items of one menu (and its sub-menus).
     void updateMenu(QMenu* menu);
     /// Applies the update rules to the toolbar buttons.
@@ -56,9 +58,6 @@ private:
     std::map<uint32_t, QAction*> buttons_;
     bool rebuilt_ = false;  // the first rebuild's removals happen once
 };
-
-/// Gives the current menu bar the current language's texts (nothing without one).
-void RebuildMenuTexts();
 
 /// Applies a command state word to an action: enabled with its tick from bit 1, or
 /// disabled with its tick left alone.

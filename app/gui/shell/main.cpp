@@ -15,6 +15,7 @@
 #include "gui/shell/oscillograph_app.h"
 #include "core/control/program_options.h"
 #include "gui/shell/qt_event_loop.h"
+#include "gui/shell/qt_message_box.h"
 #include "core/settings/settings_files.h"
 #include "core/control/startup_timing.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     if (!options.programDir.empty()) norvi::setProgramDir(options.programDir);
     if (options.timing) norvi::enableStartupTiming();
 
+    norvi::setMessageBoxes(&norvi::qtMessageBoxes());
     norvi::QtEventLoop loop;
     platform::installEventLoop(&loop);
     int result = 0;

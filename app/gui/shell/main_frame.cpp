@@ -20,7 +20,7 @@
 #include "gui/res/artwork.h"
 #include "gui/shell/command_menus.h"
 #include "core/state/link_calls.h"
-#include "gui/shell/message_box.h"
+#include "core/state/message_box.h"
 #include "core/state/program_globals.h"
 #include "gui/shell/regulator_panel.h"
 #include "core/control/window_state.h"
@@ -119,7 +119,7 @@ WindowHandle* CMainFrame::handle() const { return handle_.get(); }
 bool CMainFrame::PreCreateWindow() {
     if (!g_frameStart.versionChecked) {
         g_frameStart.versionChecked = true;
-        if (g_linkCalls.GetVer() < kLowestLinkVersion) {
+        if (linkCalls().GetVer() < kLowestLinkVersion) {
             MessageBox("NorviOscillograph", "DLL error!");
             return false;
         }

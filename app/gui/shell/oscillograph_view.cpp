@@ -11,7 +11,7 @@
 #include "core/state/link_calls.h"
 #include "gui/shell/main_frame.h"
 #include "core/control/main_tick.h"
-#include "gui/shell/message_box.h"
+#include "core/state/message_box.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
 #include "core/settings/settings_files.h"
@@ -76,19 +76,20 @@ int CNorviOscillographView::OnCreate() {
         mainFrameHandle = frame->handle();
         if (CreateSurfaces(mainFrameHandle)) {
             fillMessageDefinition(g_msgDef);
-            g_linkCalls.Init(&mainFrameHandle, &g_msgDef, &g_drives);
+            linkCalls().Init(&mainFrameHandle, &g_msgDef, &g_drives);
         } else {
             MessageBox("Error", "DirectDraw error!! Please check if you install DirectX correct");
             ReleaseSurfaces();
         }
     }
-    g_linkCalls.LoadNetDiscoveryDataDefault(&g_settings.lastNetDevice);
+    linkCalls().LoadNetDiscoveryDataDefault(&g_settings.lastNetDevice);
     modelName = "Norvi";
     TakeCaptionText();
     LoadTexts();
     ChooseStartLanguage();
     SetConnectionHint();
     setFramePresenter(this);
+    setFrameRenderer(&pictureRenderer());
     platform::setTimer(target_.get(), kViewTimer, kViewPeriodMs);
     return 0;
 }
@@ -96,13 +97,14 @@ int CNorviOscillographView::OnCreate() {
 CNorviOscillographView::~CNorviOscillographView() {
     platform::killTimer(target_.get(), kViewTimer);
     setFramePresenter(nullptr);
-    g_linkCalls.GetNetConnectSt(&g_settings.lastNetDevice);
+    setFrameRenderer(nullptr);
+    linkCalls().GetNetConnectSt(&g_settings.lastNetDevice);
     SavePortIndex();
     SaveModelSettings(modelName);
     SaveModelSettings("Norvi");
     WriteLanguageFile();
     ReleaseSurfaces();
-    g_linkCalls.Exit();
+    linkCalls().Exit();
     if (deviceReady && g_settings.rememberSettings) SaveCapture(ProgramFilePath(modelName + ".osc"));
 }
 

@@ -10,7 +10,9 @@
 #include "common/relaxed.h"
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
+#include "core/display/frame_renderer.h"
 #include "core/display/layout.h"
+#include "core/state/link_calls.h"
 #include "core/lang/text_tables.h"
 #include "core/state/model_settings.h"
 #include "core/device/model_setup.h"
@@ -71,7 +73,8 @@ void restoreProgramState() {
     std::copy(s.elements.begin(), s.elements.end(), norvi::ScreenElementTable);
 
     app_testing::resetCoreGlobals();
-    norvi::setSpecialDataSender({});
+    norvi::setLinkCalls(nullptr);
+    norvi::setFrameRenderer(nullptr);
     norvi::setWindowOps(nullptr);
 }
 

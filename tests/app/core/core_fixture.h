@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/display/frame_renderer.h"
 #include "platform/virtual_loop.h"
 #include "support/temp_files.h"
 
@@ -28,6 +29,20 @@ platform::VirtualLoop& linkLoop();
 
 /// Puts the device name (at most 11 characters) into the record, NUL-padded.
 void setDeviceName(const char* name);
+
+/// Records what the main tick asks of the picture side: 'f' a frame, 'r' new surfaces.
+struct RecordingRenderer final : norvi::FrameRenderer {
+    int frames = 0, recreations = 0;
+    std::vector<char> order;
+    void renderFrame() override {
+        ++frames;
+        order.push_back('f');
+    }
+    void recreateSurfaces() override {
+        ++recreations;
+        order.push_back('r');
+    }
+};
 
 class CoreTest : public ::testing::Test {
 protected:

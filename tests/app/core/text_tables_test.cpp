@@ -21,8 +21,12 @@ namespace {
 
 std::vector<uint8_t> bytesOf(const char* text) { return {text, text + std::char_traits<char>::length(text)}; }
 
-int g_rebuilds = 0;
-void countRebuild() { ++g_rebuilds; }
+// Counts the menu rebuilds a language operation asks for.
+struct CountedMenuBar final : MenuBarTexts {
+    int rebuilds = 0;
+    void rebuildTexts() override { ++rebuilds; }
+};
+CountedMenuBar g_menuBar;
 
 // LC_ALL, LC_MESSAGES and LANG as the test sets them, put back afterwards.
 class LocaleTest : public CoreTest {
@@ -35,8 +39,8 @@ protected:
             const char* value = std::getenv(kVariables[i]);
             if (value != nullptr) saved_[i] = value;
         }
-        g_rebuilds = 0;
-        setRebuildMenuTexts(countRebuild);
+        g_menuBar.rebuilds = 0;
+        setMenuBarTexts(&g_menuBar);
     }
     void TearDown() override {
         for (int i = 0; i < 3; ++i) setLocale(kVariables[i], saved_[i] ? saved_[i]->c_str() : nullptr);
@@ -181,10 +185,10 @@ TEST_F(LanguageChoice, FirstStartWithoutSettingsTakesTheSystemLanguage) {
     for (const Case& c : {Case{"zh_CN.UTF-8", kChinese}, Case{"en_US.UTF-8", kEnglish}, Case{"fr_FR", kEnglish}}) {
         g_textState.systemLanguage = 0;  // a new run
         setLocales(nullptr, nullptr, c.lang);
-        g_rebuilds = 0;
+        g_menuBar.rebuilds = 0;
         EXPECT_EQ(c.expected, ChooseStartLanguage()) << c.lang;
         EXPECT_EQ(c.expected, g_settings.language);
-        EXPECT_EQ(1, g_rebuilds);
+        EXPECT_EQ(1, g_menuBar.rebuilds);
     }
 }
 
@@ -219,11 +223,11 @@ TEST_F(LanguageChoice, SetLanguageShowsTheLanguageFileNoteInTheChosenLanguage) {
                           {7, kCustomLanguage}, {-1, kCustomLanguage}};
     for (const Case& c : cases) {
         g_settings.language = 1;
-        g_rebuilds = 0;
+        g_menuBar.rebuilds = 0;
         SetLanguage(c.k);
         EXPECT_EQ(c.expected, g_settings.language) << c.k;
         EXPECT_EQ(TextIn(c.expected, 77), g_display.hintText) << c.k;
-        EXPECT_EQ(1, g_rebuilds);
+        EXPECT_EQ(1, g_menuBar.rebuilds);
     }
     SetLanguage(kEnglish);
     EXPECT_STREQ("Note: Edit Language.txt file. It is in the software directory. Custom language will be displayed "
@@ -243,7 +247,7 @@ TEST_F(LanguageChoice, CycleGoesCustomEnglishChineseAndHintsInTheLanguageBefore)
     CycleLanguage();
     EXPECT_EQ(kChinese, g_settings.language);
     EXPECT_STREQ("Switch language", g_display.hintText);
-    EXPECT_EQ(3, g_rebuilds);
+    EXPECT_EQ(3, g_menuBar.rebuilds);
 }
 
 using ExtensionCaptions = CoreTest;

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "core/state/model_settings.h"
 #include "core/device/model_setup.h"
+#include "core/state/link_calls.h"
 #include "core/state/program_globals.h"
 #include "core/device/test_tables.h"
 
@@ -30,15 +31,12 @@ std::vector<uint8_t> packetWith(uint8_t v) {
     return {0xFF, 0x04, 0x00, v, uint8_t(0x04 ^ v), 0xFF, 0x04, 0x04, 0x00, 0x00};
 }
 
-class Tuning : public CoreTest {
+class Tuning : public CoreTest, public LinkCalls {
 protected:
     void SetUp() override {
         CoreTest::SetUp();
         start_ = platform::tickCount();
-        setSpecialDataSender([this](const uint8_t* bytes, int32_t length, int32_t priority) {
-            sent.push_back({platform::tickCount() - start_, priority, {bytes, bytes + length}});
-            return 1;
-        });
+        setLinkCalls(this);
         deviceReady = 1;
         deviceName = "Zelk-81A  ";
         g_drives.ChannelCount = 8;
@@ -55,6 +53,11 @@ protected:
         }
     }
     uint32_t elapsed() const { return platform::tickCount() - start_; }
+
+    int32_t SetSendSpecialDataC(const uint8_t* bytes, int32_t length, int32_t priority) override {
+        sent.push_back({platform::tickCount() - start_, priority, {bytes, bytes + length}});
+        return 1;
+    }
 
     std::vector<Sent> sent;
 

@@ -26,7 +26,8 @@
 #include "core/state/link_calls.h"
 #include "gui/shell/main_frame.h"
 #include "core/control/main_tick.h"
-#include "gui/shell/message_box.h"
+#include "core/state/message_box.h"
+#include "core/display/frame_renderer.h"
 #include "core/device/model_setup.h"
 #include "core/state/program_globals.h"
 #include "core/state/recorded_frames.h"
@@ -114,40 +115,47 @@ const ProgramStateAtStart& programStateAtStart() {
     return *state;
 }
 
-norvi::LinkCalls recordedLinkCalls() {
-    return {
-        [] {
-            currentLog.calls.push_back("GetVer");
-            return currentLog.version;
-        },
-        [](platform::MessageTarget** window, DATA_CONNECT_MSG_DEF_STRUCT* def, T_ssDrives_* record) {
-            currentLog.calls.push_back("Init");
-            currentLog.initWindow = window;
-            currentLog.initDefinition = *def;
-            currentLog.settingsAtInit = norvi::g_settings;
-            std::memcpy(currentLog.portMarksAtInit, record->PortMark, sizeof currentLog.portMarksAtInit);
-            return int32_t(1);
-        },
-        [](NET_DISCOVERY_RET_DATA_STRUCT* device) {
-            currentLog.calls.push_back("LoadNetDiscoveryDataDefault");
-            currentLog.defaultDevice = device;
-            return int32_t(1);
-        },
-        [](NET_DISCOVERY_RET_DATA_STRUCT* out) {
-            currentLog.calls.push_back("GetNetConnectSt");
-            if (!currentLog.netConnected) return int32_t(0);
-            *out = currentLog.connectedDevice;
-            return int32_t(1);
-        },
-        [] {
-            currentLog.calls.push_back("Exit");
-            for (const auto& entry : fs::directory_iterator(currentProgramDir))
-                currentLog.filesAtExit.push_back(entry.path().filename().string());
-            std::sort(currentLog.filesAtExit.begin(), currentLog.filesAtExit.end());
-            return int32_t(1);
-        },
-    };
-}
+// The link library calls of the start-up and the shutdown, recorded instead of made.
+class RecordedLinkCalls final : public norvi::LinkCalls {
+public:
+    int32_t GetVer() override {
+        currentLog.calls.push_back("GetVer");
+        return currentLog.version;
+    }
+    int32_t Init(platform::MessageTarget** window, DATA_CONNECT_MSG_DEF_STRUCT* def, T_ssDrives_* record) override {
+        currentLog.calls.push_back("Init");
+        currentLog.initWindow = window;
+        currentLog.initDefinition = *def;
+        currentLog.settingsAtInit = norvi::g_settings;
+        std::memcpy(currentLog.portMarksAtInit, record->PortMark, sizeof currentLog.portMarksAtInit);
+        return 1;
+    }
+    int32_t LoadNetDiscoveryDataDefault(NET_DISCOVERY_RET_DATA_STRUCT* device) override {
+        currentLog.calls.push_back("LoadNetDiscoveryDataDefault");
+        currentLog.defaultDevice = device;
+        return 1;
+    }
+    int32_t GetNetConnectSt(NET_DISCOVERY_RET_DATA_STRUCT* out) override {
+        currentLog.calls.push_back("GetNetConnectSt");
+        if (!currentLog.netConnected) return 0;
+        *out = currentLog.connectedDevice;
+        return 1;
+    }
+    int32_t Exit() override {
+        currentLog.calls.push_back("Exit");
+        for (const auto& entry : fs::directory_iterator(currentProgramDir))
+            currentLog.filesAtExit.push_back(entry.path().filename().string());
+        std::sort(currentLog.filesAtExit.begin(), currentLog.filesAtExit.end());
+        return 1;
+    }
+    int32_t SetSendSpecialDataC(const uint8_t*, int32_t, int32_t) override { return 1; }
+} recordedLinkCalls;
+
+// Message boxes recorded instead of shown.
+class RecordedBoxes final : public norvi::MessageBoxes {
+public:
+    void show(const std::string& caption, const std::string& text) override { currentBoxes.push_back({caption, text}); }
+} recordedBoxes;
 
 void restoreProgramState() {
     const ProgramStateAtStart& s = programStateAtStart();
@@ -164,19 +172,15 @@ void restoreProgramState() {
     std::memset(norvi::captionOverride, 0, sizeof norvi::captionOverride);
     norvi::mainFrameHandle = nullptr;
     norvi::g_msgDef = {};
-    norvi::g_tick = {};
-    norvi::g_keys = {};
-    norvi::g_windowState = {};
     norvi::g_frameStart = {};
     norvi::g_hintTaken = {};
     norvi::ReleaseSurfaces();
     norvi::g_surfaces = {};
-    norvi::setSpecialDataSender([](const uint8_t*, int32_t, int32_t) { return int32_t(1); });
     norvi::setWindowOps(nullptr);
     norvi::setFramePresenter(nullptr);
-    norvi::g_linkCalls = recordedLinkCalls();
-    norvi::setMessageBoxRecorder(
-        [](const std::string& caption, const std::string& text) { currentBoxes.push_back({caption, text}); });
+    norvi::setFrameRenderer(nullptr);
+    norvi::setLinkCalls(&recordedLinkCalls);
+    norvi::setMessageBoxes(&recordedBoxes);
     currentLog = {};
     currentBoxes.clear();
 }

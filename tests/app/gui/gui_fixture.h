@@ -97,6 +97,7 @@ protected:
         norvi::mainFrameHandle = &window;
         ASSERT_EQ(1, norvi::CreateSurfaces(&window));
         norvi::setFramePresenter(&counter);
+        norvi::setFrameRenderer(&norvi::pictureRenderer());
     }
 
     FixedWindow window;

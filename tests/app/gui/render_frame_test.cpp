@@ -200,6 +200,18 @@ TEST_F(RenderFrameTest, ReleasingTwiceIsHarmlessAndTheScreenKeepsItsPicture) {
     EXPECT_FALSE(g_surfaces.presented.isNull());
 }
 
+TEST_F(RenderFrameTest, AFrameWithoutSurfacesAsksForThemAndTheRendererMakesThem) {
+    ReleaseSurfaces();
+    counter.frames = 0;
+    pictureRenderer().renderFrame();
+    EXPECT_EQ(0, counter.frames);
+    EXPECT_EQ(1, g_display.recreateSurfaces);
+    pictureRenderer().recreateSurfaces();
+    EXPECT_TRUE(g_surfaces.created);
+    pictureRenderer().renderFrame();
+    EXPECT_EQ(1, counter.frames);
+}
+
 TEST_F(RenderFrameTest, TheViewPaintsThePictureStretchedIntoItsRectangle) {
     // The presented buffer: red left of x = 401, blue from there to 800, green beyond the picture.
     QImage presented(820, 595, QImage::Format_RGB32);

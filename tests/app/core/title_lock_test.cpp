@@ -1,12 +1,12 @@
 // Unique titles among running copies: one lock file per title index.
 #include <gtest/gtest.h>
 
-#include "app/gui/gui_fixture.h"
+#include "app/core/core_fixture.h"
 #include "core/control/title_lock.h"
 
 namespace {
 
-using gui_testing::TempDir;
+using core_testing::TempDir;
 using norvi::TitleLock;
 
 const std::string kBase = "Norvi Oscillograph software 408";

@@ -8,28 +8,28 @@
 #include <cstring>
 #include <vector>
 
-#include "app/gui/gui_fixture.h"
+#include "core/display/frame_renderer.h"
+
+#include "app/core/core_fixture.h"
 #include "common/relaxed.h"
-#include "core/state/display_state.h"
-#include "gui/picture/render_frame.h"
-#include "gui/picture/surfaces.h"
-#include "core/lang/text_tables.h"
 #include "core/control/main_tick.h"
+#include "core/control/window_state.h"
+#include "core/lang/text_tables.h"
+#include "core/state/display_state.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
-#include "core/control/window_state.h"
 
 namespace {
 
-using gui_testing::FixedWindow;
-using gui_testing::GuiTest;
+using core_testing::CoreTest;
+using core_testing::RecordingRenderer;
 using namespace norvi;
 
 // The English text of entry n, to compare hints with.
 std::string english(int entry) { return TextIn(kEnglish, entry); }
 std::string hint() { return g_display.hintText ? g_display.hintText : ""; }
 
-using MainTickTest = GuiTest;
+using MainTickTest = CoreTest;
 
 TEST_F(MainTickTest, AJumpOfTheReceivePositionIsCaughtUpInGrowingSteps) {
     g_drives.RunFlags = -1;
@@ -88,7 +88,7 @@ std::ostream& operator<<(std::ostream& os, const TriggerCase& c) {
     return os << "channel " << c.triggerChannel << " of " << c.channelCount;
 }
 
-class HiddenTriggerChannel : public GuiTest, public ::testing::WithParamInterface<TriggerCase> {};
+class HiddenTriggerChannel : public CoreTest, public ::testing::WithParamInterface<TriggerCase> {};
 
 TEST_P(HiddenTriggerChannel, MovesToTheNextChannelWithTriggeringOffOnBoth) {
     const TriggerCase c = GetParam();
@@ -151,7 +151,7 @@ std::ostream& operator<<(std::ostream& os, const DipCase& c) {
     return os << "watchdog " << c.watchdog << " device " << c.deviceDip;
 }
 
-class SamplesPerScreen : public GuiTest, public ::testing::WithParamInterface<DipCase> {};
+class SamplesPerScreen : public CoreTest, public ::testing::WithParamInterface<DipCase> {};
 
 TEST_P(SamplesPerScreen, FollowTheDeviceWhileTheLinkIsAlive) {
     g_drives.DipNumber[0] = 1600;
@@ -218,13 +218,19 @@ TEST_F(MainTickTest, CtrlAndShiftSetTheKeyAndScrollSteps) {
     EXPECT_EQ(100, g_tick.scrollStep);
 }
 
-class RenderPacing : public gui_testing::PresentingTest {
+class RenderPacing : public CoreTest {
 protected:
-    int framesAfterTicks(int ticks) {
-        counter.frames = 0;
-        for (int i = 0; i < ticks; ++i) MainTick();
-        return counter.frames;
+    void SetUp() override {
+        CoreTest::SetUp();
+        setFrameRenderer(&renderer);
     }
+    int framesAfterTicks(int ticks) {
+        renderer.frames = 0;
+        for (int i = 0; i < ticks; ++i) MainTick();
+        return renderer.frames;
+    }
+
+    RecordingRenderer renderer;
 };
 
 TEST_F(RenderPacing, NothingIsDrawnWhileMinimisedAndFiveTicksPassAfterTheRestore) {
@@ -237,14 +243,14 @@ TEST_F(RenderPacing, NothingIsDrawnWhileMinimisedAndFiveTicksPassAfterTheRestore
     EXPECT_EQ(4, framesAfterTicks(4));
 }
 
-TEST_F(RenderPacing, ATickRecreatesSurfacesThatWereAskedFor) {
+TEST_F(RenderPacing, ATickRecreatesSurfacesThatWereAskedForBeforeItRenders) {
+    EXPECT_EQ(1, framesAfterTicks(1));
+    EXPECT_EQ(0, renderer.recreations);
     g_display.recreateSurfaces = 2;
     EXPECT_EQ(1, framesAfterTicks(1));
+    EXPECT_EQ(1, renderer.recreations);
     EXPECT_EQ(0, g_display.recreateSurfaces);
-    ReleaseSurfaces();  // a frame without surfaces asks for them again ...
-    EXPECT_EQ(0, framesAfterTicks(1));
-    EXPECT_EQ(1, g_display.recreateSurfaces);
-    EXPECT_EQ(1, framesAfterTicks(1));  // ... and the next tick has them
+    EXPECT_EQ((std::vector<char>{'f', 'r', 'f'}), renderer.order);
 }
 
 TEST_F(MainTickTest, ClearAllDataZeroesEveryRingAndSaysSo) {

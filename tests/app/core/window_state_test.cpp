@@ -3,16 +3,16 @@
 
 #include <ostream>
 
-#include "app/gui/gui_fixture.h"
-#include "gui/picture/surfaces.h"
-#include "core/control/main_tick.h"
-#include "core/state/program_globals.h"
+#include "app/core/core_fixture.h"
 #include "core/control/window_state.h"
+#include "core/display/frame_renderer.h"
+#include "core/state/display_state.h"
+#include "core/state/tick_state.h"
 
 namespace {
 
-using gui_testing::FixedWindow;
-using gui_testing::GuiTest;
+using core_testing::CoreTest;
+using core_testing::RecordingRenderer;
 using namespace norvi;
 
 struct Step {
@@ -26,7 +26,7 @@ struct Sequence {
 };
 std::ostream& operator<<(std::ostream& os, const Sequence& s) { return os << s.name; }
 
-class WindowStateRules : public GuiTest, public ::testing::WithParamInterface<Sequence> {};
+class WindowStateRules : public CoreTest, public ::testing::WithParamInterface<Sequence> {};
 
 TEST_P(WindowStateRules, FollowTheRequests) {
     for (const Step& s : GetParam().steps) {
@@ -44,26 +44,27 @@ INSTANTIATE_TEST_SUITE_P(
                       Sequence{"MaximiseAndRestore", {{2, 2, 2}, {3, 3, 3}, {2, 2, 2}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GuiTest, MinimisingHoldsRenderingAndRestoringRecreatesTheSurfacesAtOnce) {
-    FixedWindow window;
-    mainFrameHandle = &window;
+using WindowStateTest = CoreTest;
+
+TEST_F(WindowStateTest, MinimisingHoldsRenderingAndRestoringRecreatesTheSurfacesAtOnce) {
+    RecordingRenderer renderer;
+    setFrameRenderer(&renderer);
     OnSysCommand(1);
     EXPECT_EQ(5, g_tick.renderHold);
-    EXPECT_FALSE(g_surfaces.created);
+    EXPECT_EQ(0, renderer.recreations);
     g_display.recreateSurfaces = 3;
     OnSysCommand(3);
-    EXPECT_TRUE(g_surfaces.created);
-    EXPECT_EQ(QSize(820, 595), g_surfaces.backBuffer.size());
+    EXPECT_EQ(1, renderer.recreations);
     EXPECT_EQ(0, g_display.recreateSurfaces);
     EXPECT_EQ(5, g_tick.renderHold);  // not lowered by the restore itself
 }
 
-TEST_F(GuiTest, OnlyAReturnFromMinimisedRecreatesTheSurfaces) {
-    FixedWindow window;
-    mainFrameHandle = &window;
+TEST_F(WindowStateTest, OnlyAReturnFromMinimisedRecreatesTheSurfaces) {
+    RecordingRenderer renderer;
+    setFrameRenderer(&renderer);
     OnSysCommand(2);
     OnSysCommand(3);
-    EXPECT_FALSE(g_surfaces.created);
+    EXPECT_EQ(0, renderer.recreations);
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "core/state/model_globals.h"
+
+namespace norvi {
+
+ModelGlobals g_model;
+
+}  // namespace norvi
