@@ -73,9 +73,6 @@ const ModelRow& rowOf(const char* name) {
 
 constexpr char kPlaceholderModelName[] = "Norvi";
 constexpr size_t kChannelDigit = 5;  // characters 5, 6, 7 and 9 come from the device
-constexpr int kValueBoxElement = 38;
-constexpr int kZeroMarkerElement = 41;
-constexpr int kTriggerMarkerElement = 49;
 
 // The file-name form of a device name: blanks removed, and a character that cannot stand
 // in a file name (the model letter and suffix come from the device) replaced by '_'.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/relaxed.h"
+#include "core/state/channel_scale.h"
 #include "core/state/display_state.h"
 #include "core/display/format_fixed.h"
 #include "core/state/model_settings.h"
@@ -16,11 +17,6 @@ namespace {
 constexpr int kLeft = 25;
 constexpr int kTraceLinesTop = 305;
 constexpr int kLineSpacing = 20;
-
-int currentSlot() {
-    const int c = g_drives.CurrentChannel;
-    return c >= 0 && c < kChannelSlots ? c : 0;
-}
 
 __attribute__((format(printf, 4, 5))) void add(DiagnosticOverlay& o, int x, int y, const char* format, ...) {
     if (o.count >= kOverlayRoom) return;
@@ -66,7 +62,7 @@ bool DiagnosticOverlayShown() { return (g_drives.DiagFlags & 3) == 3; }
 void BuildDiagnosticOverlay(DiagnosticOverlay& o) {
     const T_ssDrives_& r = g_drives;
     const DisplayState& d = g_display;
-    const int c = currentSlot();
+    const int c = CurrentSlot();
     o.count = 0;
     add(o, kLeft, 5, "DipNumber: %d", int(r.DipNumber[0]));
     add(o, kLeft, 25, "TimeSizeAdj/TimeSizeOnLock: %d/%d", int(r.TimeSizeAdj), int(r.TimeSizeOnLock));

@@ -1,11 +1,13 @@
 #include "core/display/format_fixed.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace norvi {
 namespace {
 
 constexpr size_t kFormatLimit = 30;
+constexpr int32_t kMillivoltsShownUpTo = 100;  // from here on in volts
 constexpr int kMaxDecimals = 9;  // 10^9 is the largest power of ten in 32 bits
 
 // Appends to a fixed buffer of at least one byte, keeping room for the terminating NUL.
@@ -70,6 +72,13 @@ int FormatFixed(int unsignedFlag, int decimals, char* out, size_t size, const ch
     }
     w.finish();
     return 1;
+}
+
+void FormatMillivolts(char* out, size_t size, int32_t mv, const char* mvFormat, const char* vFormat) {
+    if (mv < kMillivoltsShownUpTo)
+        std::snprintf(out, size, mvFormat, int(mv));
+    else
+        FormatFixed(1, 3, out, size, vFormat, mv);
 }
 
 const char* HexDump(const uint8_t* bytes, int count, char* out, size_t size) {

@@ -21,6 +21,16 @@ int FormatFixed(int unsignedFlag, int decimals, char (&out)[N], const char* form
     return FormatFixed(unsignedFlag, decimals, out, N, format, value);
 }
 
+/// A millivolt value as the read-outs show it: below 100 mV mvFormat with its "%d", else
+/// vFormat through FormatFixed with three implied decimals (volts), counted unsigned.
+void FormatMillivolts(char* out, size_t size, int32_t mv, const char* mvFormat, const char* vFormat);
+
+/// FormatMillivolts into a character array.
+template <size_t N>
+void FormatMillivolts(char (&out)[N], int32_t mv, const char* mvFormat, const char* vFormat) {
+    FormatMillivolts(out, N, mv, mvFormat, vFormat);
+}
+
 /// Each of count bytes as two upper-case hexadecimal digits and a blank, into out (size
 /// bytes, NUL-terminated, cut off when too small). Returns out.
 const char* HexDump(const uint8_t* bytes, int count, char* out, size_t size);

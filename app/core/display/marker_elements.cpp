@@ -6,18 +6,13 @@
 #include "core/state/display_state.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
+#include "core/state/picture_geometry.h"
 
 namespace norvi {
 namespace {
 
 constexpr int kHalfBox = 5;
 constexpr int kTriggerMarkerLeft = 15;
-constexpr int kPictureBottom = 500;
-
-void setActive(int id, bool active) {
-    int32_t& state = ScreenElementTable[id].state;
-    state = active ? state | 1 : state & ~1;
-}
 
 // x of a vertical line's box: 5 left of the line, within 0..R - 5.
 int verticalBoxX(int lineX) {
@@ -48,7 +43,7 @@ bool PlaceTriggerMarker(int c) {
     const T_ssDrives_& r = g_drives;
     ScreenElement& e = ScreenElementTable[kTriggerMarkerElement + c];
     const bool shown = c == r.TriggerChannel && (r.TriggerEnable[c] & 1) != 0;
-    setActive(e.id, shown);
+    SetElementActive(e.id, shown);
     if (!shown) return false;
     const int level = r.TriggerLevel[c];
     e.x = r.TriggerX - kTriggerMarkerLeft;
@@ -60,7 +55,7 @@ bool PlaceZeroMarker(int c) {
     if (c < 0 || c >= kMaxChannels) return false;
     ScreenElement& e = ScreenElementTable[kZeroMarkerElement + c];
     const bool shown = loadRelaxed(g_drives.FixedRange) == 0 && (g_display.invert[c] & 1) == 0;
-    setActive(e.id, shown);
+    SetElementActive(e.id, shown);
     if (!shown) return false;
     e.y = int32_t(2 * (246 - int64_t(g_drives.ChannelOffset[c])));
     return true;
@@ -68,13 +63,13 @@ bool PlaceZeroMarker(int c) {
 
 void DeactivateChannelMarkers(int c) {
     if (c < 0 || c >= kMaxChannels) return;
-    setActive(kZeroMarkerElement + c, false);
-    setActive(kTriggerMarkerElement + c, false);
+    SetElementActive(kZeroMarkerElement + c, false);
+    SetElementActive(kTriggerMarkerElement + c, false);
 }
 
 void KeepLegendInside() {
     ScreenElement& e = ScreenElementTable[kLegendElement];
-    setActive(e.id, g_settings.legendShown != 0);
+    SetElementActive(e.id, g_settings.legendShown != 0);
     e.x = std::max(0, std::min(e.x, g_drives.ScreenRight - e.width));
     e.y = std::max(0, std::min(e.y, kPictureBottom - e.height));
 }

@@ -3,18 +3,9 @@
 // measurement lines, each channel's zero-line and trigger marker, and the legend box
 // kept inside the picture. Qt-free; the drawing calls them before it draws the objects.
 
-namespace norvi {
+#include "core/state/display_state.h"
 
-inline constexpr int kLegendElement = 17;
-inline constexpr int kVertical1Element = 34;
-inline constexpr int kVertical2Element = 35;
-inline constexpr int kHorizontal1Element = 36;
-inline constexpr int kHorizontal2Element = 37;
-inline constexpr int kValueBoxElement = 38;
-inline constexpr int kZeroMarkerElement = 41;     // + channel
-inline constexpr int kTriggerMarkerElement = 49;  // + channel
-inline constexpr int kVoltsElement = 58;
-inline constexpr int kFactorElement = 59;
+namespace norvi {
 
 /// The measurement lines' hit boxes to the lines (x of 34 and 35, y of 36 and 37).
 void UpdateLineHitBoxes();

@@ -16,8 +16,6 @@ PanelShown g_panelShown;
 
 namespace {
 
-constexpr int32_t kMillivoltsShownUpTo = 100;  // from here on in volts
-
 int memberOfRow(int row) {
     if (row == kTimebaseRow) return 0;
     if (row >= kChannelRows && row < kChannelRows + kMaxChannels) return 1 + row - kChannelRows;
@@ -61,17 +59,12 @@ void triggerRow(PanelValue& out) {
 // "%dmV" below 100 mV, else volts with up to three decimals.
 void millivolts(std::string& text, int32_t mv, const char* millivoltFormat, const char* voltFormat) {
     char buffer[64];
-    if (mv < kMillivoltsShownUpTo)
-        std::snprintf(buffer, sizeof buffer, millivoltFormat, int(mv));
-    else
-        FormatFixed(1, 3, buffer, voltFormat, mv);
+    FormatMillivolts(buffer, mv, millivoltFormat, voltFormat);
     text = buffer;
 }
 
-char portLetterOf(int32_t port) { return char('A' + (port >= 0 && port < 10 ? port : 9)); }
-
 void digitalName(std::string& text, int32_t port, int32_t bit) {
-    text = portLetterOf(port);
+    text = PortLetter(port);
     text += char('1' + (bit & 7));
 }
 

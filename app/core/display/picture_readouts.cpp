@@ -16,6 +16,7 @@
 #include "core/state/model_settings.h"
 #include "core/state/model_globals.h"
 #include "core/state/program_globals.h"
+#include "core/state/picture_geometry.h"
 
 namespace norvi {
 namespace {
@@ -24,13 +25,6 @@ constexpr int32_t kReadoutLowestY = 484;
 constexpr int32_t kReadoutAboveLine = 16;
 constexpr int32_t kVoltsLeftOfFactor = 130;
 constexpr int32_t kCustomRightOfProduct = 150;
-constexpr int32_t kMillivoltsShownUpTo = 100;
-constexpr int32_t kPictureWidth = 800;
-
-int currentSlot() {
-    const int c = g_drives.CurrentChannel;
-    return c >= 0 && c < kChannelSlots ? c : 0;
-}
 
 // Appends text to a fixed buffer, cut off at its end.
 void append(ReadoutText& out, std::string_view text) {
@@ -38,11 +32,6 @@ void append(ReadoutText& out, std::string_view text) {
     const size_t n = std::min(text.size(), sizeof out - 1 - length);
     std::memcpy(out + length, text.data(), n);
     out[length + n] = '\0';
-}
-
-void setActive(int id, bool active) {
-    int32_t& state = ScreenElementTable[id].state;
-    state = active ? state | 1 : state & ~1;
 }
 
 // "%d v", or "%d " and the unit: the number read-out of channel c.
@@ -57,7 +46,7 @@ void unitFormat(int c, ReadoutText& out, const char* head) {
 }  // namespace
 
 void SanitiseCustomScaling() {
-    const int c = currentSlot();
+    const int c = CurrentSlot();
     const uint32_t most = uint32_t(g_model.maxMultiple);
     for (uint32_t* v : {&g_settings.customMultiple[c], &g_settings.customDivisor[c]})
         if (*v == 0 || *v > most) *v = 1;
@@ -66,11 +55,11 @@ void SanitiseCustomScaling() {
 void ComputeVoltsReadout(VoltsReadout& out) {
     const T_ssDrives_& r = g_drives;
     const DisplayState& d = g_display;
-    const int c = currentSlot();
+    const int c = CurrentSlot();
     out.channel = c;
     out.shown = (d.cursorFlags & 1) != 0 && (r.ChannelShown[c] & 1) != 0;
-    setActive(kVoltsElement, out.shown);
-    setActive(kFactorElement, out.shown);
+    SetElementActive(kVoltsElement, out.shown);
+    SetElementActive(kFactorElement, out.shown);
     if (!out.shown) return;
 
     const int32_t mv = mul32(mul32(div32(mul32(VoltsPerDivMv(c), sub32(d.hCursorY[0], d.hCursorY[1])), 50),
@@ -120,7 +109,7 @@ void LegendLine(int c, ReadoutText& out) {
     const std::string_view unit = CustomUnits(c);
     if (unit.empty()) return;
     // Every line converts with the current channel's pair, the one kept sane each frame.
-    const int current = currentSlot();
+    const int current = CurrentSlot();
     const uint32_t perDivision = uint32_t(mul32(VoltsPerDivMv(c), VoltsMultiple()));
     const uint32_t v = perDivision * g_settings.customMultiple[current] / g_settings.customDivisor[current];
     ReadoutText number;
@@ -139,14 +128,11 @@ void ValueLine(int c, ReadoutText& out) {
     const int32_t perLevel = (uint32_t(r.LevelScaleMask) >> slot & 1) ? 25 : 50;
     const int32_t mv = mul32(div32(mul32(mul32(VoltsPerDivMv(slot), VoltsMultiple()), v), perLevel),
                              FactorValue(r.FactorIndex[slot]));
-    if (mv < kMillivoltsShownUpTo)
-        std::snprintf(out, sizeof out, "%dmV", int(mv));
-    else
-        FormatFixed(1, 3, out, "%dv", mv);
+    FormatMillivolts(out, mv, "%dmV", "%dv");
 }
 
 void LaneLabel(int c, int k, char (&out)[3]) {
-    out[0] = PortLetter(c);
+    out[0] = PortLetter(g_display.digitalPort[c & 7]);
     out[1] = char('1' + (k % kDigitalLanes));
     out[2] = '\0';
 }
@@ -158,8 +144,8 @@ void TestModeLine(ReadoutText& out) {
 
 uint32_t PointerRingPosition(int c) {
     const int32_t width = sub32(g_drives.ScreenRight, g_drives.ScreenLeft);
-    const int32_t m = g_display.pointerX < kPictureWidth ? g_display.pointerX : kPictureWidth;
-    const int32_t left = sub32(kPictureWidth, m);
+    const int32_t m = g_display.pointerX < kPictureRightX ? g_display.pointerX : kPictureRightX;
+    const int32_t left = sub32(kPictureRightX, m);
     const int32_t n = g_trace.windowPoints;
     const int32_t z = g_trace.windowZoom;
     int32_t x;

@@ -8,6 +8,7 @@
 #include "core/display/trace_window.h"
 #include "core/state/wrap_math.h"
 #include "core/state/program_globals.h"
+#include "core/state/picture_geometry.h"
 
 namespace norvi {
 
@@ -15,18 +16,15 @@ TraceState g_trace;
 
 namespace {
 
-constexpr int32_t kPictureBottom = 500;
 constexpr int32_t kCentreY = 250;
 constexpr int32_t kLaneBottom = 498;
 constexpr int32_t kLaneHigh = 12;
-
-int32_t areaWidth() { return mul32(2, sub32(g_drives.ScreenRight, g_drives.ScreenLeft)); }
 
 PointWindow windowOf(int32_t n) {
     PointWindow w;
     w.left = g_drives.ScreenLeft;
     w.right = g_drives.ScreenRight;
-    w.width = areaWidth();
+    w.width = WaveformHalfPixels();
     w.zoom = ZoomPercent();
     w.n = RecordLive() ? n : StoredWindowSamples(n, w.zoom);
     w.unit = w.zoom / 100;
@@ -129,7 +127,7 @@ void TraceExtremes::add(int32_t y) {
 }
 
 PointWindow ChannelWindow(int c) {
-    const PointWindow w = windowOf(ChannelAcquiring(c) ? DisplayDipNumber() : areaWidth());
+    const PointWindow w = windowOf(ChannelAcquiring(c) ? DisplayDipNumber() : WaveformHalfPixels());
     g_trace.windowPoints = w.n;
     g_trace.windowZoom = w.zoom;
     return w;

@@ -20,8 +20,6 @@ constexpr uint32_t kMeanDivisors[7] = {60000, 30000, 22000, 12000, 6000, 5000, 4
 constexpr int32_t kTimesTenLimit = 0x19999999;
 constexpr int32_t kBacklogSlack = 3200;
 
-int32_t windowWidth() { return mul32(2, sub32(g_drives.ScreenRight, g_drives.ScreenLeft)); }
-
 int triggerChannel() {
     const int t = g_drives.TriggerChannel;
     return t >= 0 && t < kMaxChannels ? t : -1;
@@ -30,6 +28,8 @@ int triggerChannel() {
 }  // namespace
 
 int32_t DisplayDipNumber() { return std::clamp<int32_t>(g_drives.DipNumber[0], 1, kRingSpan); }
+
+int32_t WaveformHalfPixels() { return mul32(2, sub32(g_drives.ScreenRight, g_drives.ScreenLeft)); }
 
 int32_t SampleLevel(int code) {
     if (code < 2) return -1;
@@ -75,7 +75,7 @@ int ZoomPercent() {
 int32_t StoredWindowSamples(int32_t n, int32_t& zoom) {
     const int a = g_drives.TimeSizeAdj;
     const int b = g_drives.TimeSizeOnLock;
-    const int32_t w = windowWidth();
+    const int32_t w = WaveformHalfPixels();
     if (b >= a) {
         if (n >= w) return n;
         const int32_t spanned = div32(mul32(n, zoom), 100);

@@ -13,6 +13,10 @@ namespace norvi {
 /// that a 0 from a capture file never reaches a division and no window exceeds a ring.
 int32_t DisplayDipNumber();
 
+/// W = 2 x (ScreenRight - ScreenLeft), the number of half-pixels across the waveform
+/// area (1600).
+int32_t WaveformHalfPixels();
+
 /// Level of a sample code: 0 and 1 give -1, 2..253 give code - 2, 254 and 255 give 252.
 int32_t SampleLevel(int code);
 

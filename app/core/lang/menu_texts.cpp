@@ -1,7 +1,7 @@
 #include "core/lang/menu_texts.h"
 
-#include <algorithm>
 
+#include "core/state/channel_scale.h"
 #include "core/state/display_state.h"
 #include "core/lang/text_tables.h"
 #include "core/state/model_settings.h"
@@ -23,7 +23,6 @@ const MenuItemText kMenuItemTexts[kMenuItemTextCount] = {
 
 namespace {
 constexpr int kUnconnectedEntry = 17;
-constexpr int kHighestPortLetter = 9;  // 'J'
 
 struct LanguageItem {
     uint32_t commandId;
@@ -36,7 +35,7 @@ std::string DeviceMenuCaption() { return deviceReady ? modelName : std::string(T
 
 std::string DigitalMenuCaption(int channel) {
     if (channel < 0 || channel >= kMaxChannels || g_drives.DigitalChannel[channel] == 0) return {};
-    const std::string letter(1, char('A' + std::min<int>(g_display.digitalPort[channel], kHighestPortLetter)));
+    const std::string letter(1, PortLetter(g_display.digitalPort[channel]));
     return letter + "1-" + letter + "7";
 }
 

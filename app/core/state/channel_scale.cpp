@@ -37,10 +37,9 @@ Colour ChannelDrawColour(int c) {
     return ChannelColour(faded, g_settings.background, channel(c));
 }
 
-char PortLetter(int c) {
-    const int port = g_display.digitalPort[channel(c)];
-    return char('A' + (port < kPortLetters ? port : kPortLetters - 1));
-}
+char PortLetter(int port) { return char('A' + (port >= 0 && port < kPortLetters ? port : kPortLetters - 1)); }
+
+int CurrentSlot() { return slot(g_drives.CurrentChannel); }
 
 std::string_view CustomTitle(int c) { return bounded(g_settings.customTitle[slot(c)]); }
 

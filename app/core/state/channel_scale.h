@@ -19,8 +19,11 @@ int32_t VoltsMultiple();
 int32_t ProbeFactorOf(int c);
 /// Channel c's colour on the current background, faded while its spectrum is on.
 Colour ChannelDrawColour(int c);
-/// Port letter "A".."J" of digital channel c (digitalPort[c], kept to 0..9).
-char PortLetter(int c);
+/// Port letter "A".."J" of a digital port index 0..9 (digitalPort of a channel); any
+/// other index reads "J".
+char PortLetter(int port);
+/// CurrentChannel as a slot index: 0..8, and 0 for a value outside.
+int CurrentSlot();
 /// customTitle[c] up to its NUL or its 16 bytes.
 std::string_view CustomTitle(int c);
 /// customUnits[c] up to its NUL or its 16 bytes.

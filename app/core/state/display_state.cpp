@@ -7,6 +7,12 @@ DisplayState g_display;
 // {id, state, x, y, width, height, flags}. Positions follow the record's and DisplayState's
 // start values (ScreenLeft 0, ScreenRight 800, TriggerX 50, vCursor2X 750, lines at 450 and
 // 50); elements not named here are inactive and stay so.
+void SetElementActive(int id, bool active) {
+    if (id < 0 || id >= kScreenElements) return;
+    int32_t& state = ScreenElementTable[id].state;
+    state = active ? state | 1 : state & ~1;
+}
+
 ScreenElement ScreenElementTable[kScreenElements] = {
     {0, 0, 0, 0, 0, 0, 0},
     {1, 0, 0, 0, 0, 0, 0},

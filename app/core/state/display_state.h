@@ -61,4 +61,20 @@ struct ScreenElement {
 inline constexpr int kScreenElements = 70;
 extern ScreenElement ScreenElementTable[kScreenElements];
 
+// The elements the program places and tests by their ids.
+inline constexpr int kLegendElement = 17;
+inline constexpr int kVertical1Element = 34;
+inline constexpr int kVertical2Element = 35;
+inline constexpr int kHorizontal1Element = 36;
+inline constexpr int kHorizontal2Element = 37;
+inline constexpr int kValueBoxElement = 38;
+inline constexpr int kZeroMarkerElement = 41;     // + channel
+inline constexpr int kTriggerMarkerElement = 49;  // + channel
+inline constexpr int kVoltsElement = 58;
+inline constexpr int kFactorElement = 59;
+inline constexpr int kDragHandleElement = 69;
+
+/// Sets or clears an element's active bit (state bit 0).
+void SetElementActive(int id, bool active);
+
 }  // namespace norvi

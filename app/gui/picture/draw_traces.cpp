@@ -17,13 +17,13 @@
 #include "core/display/trace_window.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
+#include "core/state/picture_geometry.h"
 
 namespace norvi {
 namespace {
 
 constexpr Colour kMark1Colour = rgb(40, 130, 60);
 constexpr Colour kMark2Colour = rgb(80, 55, 65);
-constexpr int kPictureBottom = 500;
 constexpr int kMark2Top = 75, kMark2Bottom = 425;
 
 // The polylines of one frame, kept for the program's life: nothing is allocated per frame.

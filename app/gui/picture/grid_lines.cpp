@@ -9,13 +9,13 @@
 #include "core/state/spectrum_periods.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
+#include "core/state/picture_geometry.h"
 
 namespace norvi {
 namespace {
 
 constexpr int kDivision = 50;
 constexpr int kTickSpacing = 5;
-constexpr int kPictureBottom = 500;
 constexpr int kCentreTickTop = 248, kCentreTickBottom = 253;  // ticks across the centre line
 constexpr int kLineRoom = 1024;
 

@@ -8,6 +8,7 @@
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
 #include "gui/picture/frame_parts.h"
+#include "gui/picture/paint_helpers.h"
 #include "core/display/layout.h"
 #include "gui/picture/surfaces.h"
 #include "core/display/window_handle.h"
@@ -24,24 +25,21 @@ FramePresenter* presenter = nullptr;
 // The emblem's place on the picture, right of the waveform area's left edge.
 constexpr int kLogoX = 273, kLogoY = 112;
 constexpr int kMinPresentSize = 50;
-constexpr int kDragHandle = 69;
 constexpr int kArrowedFlag = 16;
 
 // startTick is the tick count at program start: taken during static initialisation.
 const bool startTickTaken = (g_display.startTick = platform::tickCount(), true);
 
-QColor colourOf(Colour c) { return QColor(colourRed(c), colourGreen(c), colourBlue(c)); }
-
 // Hint entry of a hovered element; 0 for an element without one.
 int hoverHintEntry(int element) {
-    if (element >= 41 && element <= 48) return 69;
-    if (element >= 49 && element <= 56) return 70;
+    if (element >= kZeroMarkerElement && element < kZeroMarkerElement + kMaxChannels) return 69;
+    if (element >= kTriggerMarkerElement && element < kTriggerMarkerElement + kMaxChannels) return 70;
     switch (element) {
-    case 34: return 72;
-    case 35: return 73;
-    case 69: return 74;
-    case 37: return 75;
-    case 36: return 76;
+    case kVertical1Element: return 72;
+    case kVertical2Element: return 73;
+    case kDragHandleElement: return 74;
+    case kHorizontal2Element: return 75;
+    case kHorizontal1Element: return 76;
     default: return 0;
     }
 }
@@ -62,7 +60,7 @@ void drawHoverHighlight(QPainter& painter) {
     DisplayState& d = g_display;
     if (!d.hoverActive || d.hoverElement < 0 || d.hoverElement >= kScreenElements) return;
     const ScreenElement& e = ScreenElementTable[d.hoverElement];
-    if (!(ScreenElementTable[kDragHandle].state & 1))
+    if (!(ScreenElementTable[kDragHandleElement].state & 1))
         if (int entry = hoverHintEntry(d.hoverElement)) d.hintText = TextEntry(entry);
     const int b = BackgroundIndex(g_settings.background);
     const int x = std::max(e.x - 3, 0);
@@ -102,7 +100,7 @@ void RenderFrame() {
     }
     {
         QPainter painter(&s.backBuffer);
-        painter.fillRect(s.backBuffer.rect(), colourOf(BackgroundColour(g_settings.background)));
+        painter.fillRect(s.backBuffer.rect(), QtColour(BackgroundColour(g_settings.background)));
         if (platform::tickCount() - g_display.startTick < kLogoShownMs)
             painter.drawImage(QPoint(g_drives.ScreenLeft + kLogoX, kLogoY),
                               s.logo[BackgroundIndex(g_settings.background)]);

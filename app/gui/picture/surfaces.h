@@ -8,13 +8,12 @@
 #include <QImage>
 
 #include "platform/message_target.h"
+#include "core/state/picture_geometry.h"
 
 namespace norvi {
 
 inline constexpr int kBackBufferWidth = 820;
 inline constexpr int kBackBufferHeight = 595;
-inline constexpr int kPictureWidth = 801;
-inline constexpr int kPictureHeight = 501;
 
 struct Surfaces {
     bool created = false;  // CreateSurfaces succeeded and nothing released them since
