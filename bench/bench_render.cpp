@@ -13,14 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/state/display_state.h"
-#include "gui/picture/render_frame.h"
-#include "gui/picture/surfaces.h"
-#include "core/display/window_handle.h"
 #include "common/relaxed.h"
-#include "platform/clock.h"
+#include "core/display/window_handle.h"
+#include "core/state/display_state.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
+#include "gui/picture/render_frame.h"
+#include "gui/picture/surfaces.h"
+#include "platform/clock.h"
 
 namespace {
 

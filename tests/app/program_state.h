@@ -2,18 +2,18 @@
 // Both app suites start every test from the program's state at load: the Qt-free globals
 // of the program put back as they are before start-up.
 
+#include "core/control/window_state.h"
+#include "core/device/model_setup.h"
+#include "core/lang/text_tables.h"
+#include "core/settings/settings_files.h"
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
-#include "core/state/readout_state.h"
-#include "core/state/spectrum_periods.h"
-#include "core/lang/text_tables.h"
 #include "core/state/model_settings.h"
-#include "core/device/model_setup.h"
 #include "core/state/program_globals.h"
+#include "core/state/readout_state.h"
 #include "core/state/recorded_frames.h"
+#include "core/state/spectrum_periods.h"
 #include "core/state/tick_state.h"
-#include "core/control/window_state.h"
-#include "core/settings/settings_files.h"
 
 namespace app_testing {
 

@@ -4,18 +4,18 @@
 #include <cstring>
 
 #include "common/relaxed.h"
-#include "core/state/channel_scale.h"
-#include "core/state/display_state.h"
-#include "core/display/trace_window.h"
-#include "core/display/frame_renderer.h"
-#include "core/display/layout.h"
-#include "core/lang/text_tables.h"
-#include "core/state/model_settings.h"
-#include "core/device/model_setup.h"
-#include "core/state/program_globals.h"
-#include "core/settings/settings_files.h"
 #include "core/control/tick_hooks.h"
 #include "core/control/window_state.h"
+#include "core/device/model_setup.h"
+#include "core/display/frame_renderer.h"
+#include "core/display/layout.h"
+#include "core/display/trace_window.h"
+#include "core/lang/text_tables.h"
+#include "core/settings/settings_files.h"
+#include "core/state/channel_scale.h"
+#include "core/state/display_state.h"
+#include "core/state/model_settings.h"
+#include "core/state/program_globals.h"
 
 namespace norvi {
 

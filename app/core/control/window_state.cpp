@@ -1,9 +1,9 @@
 #include "core/control/window_state.h"
 
-#include "core/state/display_state.h"
 #include "core/display/frame_renderer.h"
-#include "core/state/tick_state.h"
+#include "core/state/display_state.h"
 #include "core/state/program_globals.h"
+#include "core/state/tick_state.h"
 
 namespace norvi {
 

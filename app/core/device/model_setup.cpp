@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "common/relaxed.h"
+#include "core/device/test_tables.h"
+#include "core/settings/settings_files.h"
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
 #include "core/state/link_calls.h"
-#include "platform/clock.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
-#include "core/settings/settings_files.h"
-#include "core/device/test_tables.h"
+#include "platform/clock.h"
 
 namespace norvi {
 
@@ -34,32 +34,42 @@ constexpr int32_t kVoltsSteps43B[] = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 
 constexpr int32_t kVolts53[] = {1, 2, 5, 10, 20, 25, 40, 50, 80, 100, 500, 1000, 2000, 5000, 10000};
 constexpr int32_t kPowerOfTen[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
+struct FactorSteps {
+    const int32_t* values = nullptr;  // nullptr: the factor table is kept
+    int count = 0;
+};
+
+template <size_t N>
+constexpr FactorSteps factorSteps(const int32_t (&values)[N]) {
+    return {values, int(N)};
+}
+
 struct ModelRow {
-    const char* prefix;  // nullptr: any other model
-    size_t compared;     // characters compared
-    int32_t maxMultiple;
-    int32_t maxAddSubtract;
-    const int32_t* factors;  // nullptr: factor table kept
-    int factorCount;
-    int32_t everyFactorIndex;  // -1: kept
-    bool setsOffsetLimits;
-    int32_t offsetMax, offsetMin;
-    VoltsSetup volts;  // not Keep: voltsIndexed = 1, volts/div from the configuration
-    bool digitalChannels;
-    int32_t modelClass;
-    int testMode;
+    const char* prefix = nullptr;  // nullptr: any other model
+    size_t compared = 0;           // characters of the name compared with the prefix
+    int32_t maxMultiple = 0;
+    int32_t maxAddSubtract = 0;
+    FactorSteps factors = {};
+    int32_t everyFactorIndex = -1;  // -1: each channel keeps its factor index
+    bool setsOffsetLimits = false;
+    int32_t offsetMax = 0, offsetMin = 0;
+    VoltsSetup volts = VoltsSetup::Keep;  // not Keep: voltsIndexed = 1, volts/div from the configuration
+    int32_t modelClass = 0;
+    int testMode = 0;
 };
 
 constexpr ModelRow kModels[] = {
-    {"Zelk-43B", 8, 1000, 1000000, kFactors43B, int(std::size(kFactors43B)), 3, true, 250, 0,
-     VoltsSetup::FromConfiguration43B, true, 3, 2},
-    {"Zelk-53", 7, 10000, 1000, nullptr, 0, -1, false, 0, 0, VoltsSetup::FromConfiguration53, false, 1, 4},
-    {"Zelk-52A", 8, 100000, 10000, nullptr, 0, -1, false, 0, 0, VoltsSetup::Keep, false, 1, 1},
-    {"Zelk-21", 7, 10000, 100000, nullptr, 0, -1, false, 0, 0, VoltsSetup::Keep, false, 2, 0},
-    {"Zelk-81", 7, 100000, 10000, kFactors81, int(std::size(kFactors81)), -1, false, 0, 0, VoltsSetup::Keep, false,
-     4, 3},
-    {nullptr, 0, 1000000, 1000, kFactorsOther, int(std::size(kFactorsOther)), -1, false, 0, 0, VoltsSetup::Keep,
-     false, 255, 0},
+    {.prefix = "Zelk-43B", .compared = 8, .maxMultiple = 1000, .maxAddSubtract = 1000000,
+     .factors = factorSteps(kFactors43B), .everyFactorIndex = 3, .setsOffsetLimits = true, .offsetMax = 250,
+     .offsetMin = 0, .volts = VoltsSetup::FromConfiguration43B, .modelClass = 3, .testMode = 2},
+    {.prefix = "Zelk-53", .compared = 7, .maxMultiple = 10000, .maxAddSubtract = 1000,
+     .volts = VoltsSetup::FromConfiguration53, .modelClass = 1, .testMode = 4},
+    {.prefix = "Zelk-52A", .compared = 8, .maxMultiple = 100000, .maxAddSubtract = 10000, .modelClass = 1,
+     .testMode = 1},
+    {.prefix = "Zelk-21", .compared = 7, .maxMultiple = 10000, .maxAddSubtract = 100000, .modelClass = 2},
+    {.prefix = "Zelk-81", .compared = 7, .maxMultiple = 100000, .maxAddSubtract = 10000,
+     .factors = factorSteps(kFactors81), .modelClass = 4, .testMode = 3},
+    {.maxMultiple = 1000000, .maxAddSubtract = 1000, .factors = factorSteps(kFactorsOther), .modelClass = 255},
 };
 
 const ModelRow& rowOf(const char* name) {
@@ -104,7 +114,7 @@ void setFactorTable(const int32_t* factors, int count) {
 void applyRow(const ModelRow& row) {
     g_model.maxMultiple = row.maxMultiple;
     g_model.maxAddSubtract = row.maxAddSubtract;
-    if (row.factors != nullptr) setFactorTable(row.factors, row.factorCount);
+    if (row.factors.values != nullptr) setFactorTable(row.factors.values, row.factors.count);
     if (row.everyFactorIndex >= 0)
         for (int c = 0; c < kMaxChannels; ++c) g_drives.FactorIndex[c] = row.everyFactorIndex;
     if (row.setsOffsetLimits) {

@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "common/relaxed.h"
+#include "core/display/format_fixed.h"
 #include "core/state/channel_scale.h"
 #include "core/state/display_state.h"
-#include "core/display/format_fixed.h"
-#include "core/state/model_settings.h"
 #include "core/state/model_globals.h"
+#include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
 
 namespace norvi {

@@ -5,8 +5,8 @@
 #include "common/relaxed.h"
 #include "core/state/display_state.h"
 #include "core/state/model_settings.h"
-#include "core/state/program_globals.h"
 #include "core/state/picture_geometry.h"
+#include "core/state/program_globals.h"
 
 namespace norvi {
 namespace {

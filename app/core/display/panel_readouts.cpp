@@ -1,8 +1,8 @@
 #include "core/display/panel_readouts.h"
 
-#include "core/state/display_state.h"
 #include "core/display/panel_values.h"
 #include "core/display/period_text.h"
+#include "core/state/display_state.h"
 
 namespace norvi {
 

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "core/state/channel_scale.h"
-#include "core/state/display_state.h"
 #include "core/display/format_fixed.h"
 #include "core/display/period_text.h"
+#include "core/state/channel_scale.h"
+#include "core/state/display_state.h"
+#include "core/state/program_globals.h"
 #include "core/state/spectrum_periods.h"
 #include "core/state/wrap_math.h"
-#include "core/state/program_globals.h"
 
 namespace norvi {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/state/display_tables.h"
 #include "core/display/format_fixed.h"
+#include "core/state/display_tables.h"
 #include "core/state/wrap_math.h"
 
 namespace norvi {

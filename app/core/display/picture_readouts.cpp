@@ -5,18 +5,18 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/display/format_fixed.h"
+#include "core/display/marker_elements.h"
+#include "core/display/trace_points.h"
 #include "core/state/channel_scale.h"
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
-#include "core/display/format_fixed.h"
-#include "core/display/marker_elements.h"
-#include "core/state/readout_state.h"
-#include "core/display/trace_points.h"
-#include "core/state/wrap_math.h"
-#include "core/state/model_settings.h"
 #include "core/state/model_globals.h"
-#include "core/state/program_globals.h"
+#include "core/state/model_settings.h"
 #include "core/state/picture_geometry.h"
+#include "core/state/program_globals.h"
+#include "core/state/readout_state.h"
+#include "core/state/wrap_math.h"
 
 namespace norvi {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <climits>
 
+#include "core/display/trace_window.h"
 #include "core/state/channel_scale.h"
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
-#include "core/display/trace_window.h"
-#include "core/state/wrap_math.h"
-#include "core/state/program_globals.h"
 #include "core/state/picture_geometry.h"
+#include "core/state/program_globals.h"
+#include "core/state/wrap_math.h"
 
 namespace norvi {
 

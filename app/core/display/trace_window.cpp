@@ -5,9 +5,9 @@
 #include "common/relaxed.h"
 #include "core/state/channel_scale.h"
 #include "core/state/display_tables.h"
-#include "core/state/wrap_math.h"
 #include "core/state/program_globals.h"
 #include "core/state/recorded_frames.h"
+#include "core/state/wrap_math.h"
 
 namespace norvi {
 namespace {

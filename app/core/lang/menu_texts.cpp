@@ -1,9 +1,8 @@
 #include "core/lang/menu_texts.h"
 
-
+#include "core/lang/text_tables.h"
 #include "core/state/channel_scale.h"
 #include "core/state/display_state.h"
-#include "core/lang/text_tables.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
 

@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/state/display_state.h"
 #include "core/lang/text_encoding.h"
 #include "core/lang/text_sources.h"
-#include "core/state/model_settings.h"
 #include "core/settings/settings_files.h"
+#include "core/state/display_state.h"
+#include "core/state/model_settings.h"
 
 namespace norvi {
 

@@ -2,11 +2,11 @@
 
 #include <QPainter>
 
+#include "core/display/marker_elements.h"
 #include "core/state/channel_scale.h"
 #include "core/state/display_state.h"
-#include "core/display/marker_elements.h"
-#include "gui/picture/paint_helpers.h"
 #include "core/state/readout_state.h"
+#include "gui/picture/paint_helpers.h"
 
 namespace norvi {
 namespace {

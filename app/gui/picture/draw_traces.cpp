@@ -6,18 +6,18 @@
 #include <algorithm>
 #include <iterator>
 
-#include "gui/picture/channel_markers.h"
-#include "core/state/channel_scale.h"
-#include "core/state/display_state.h"
-#include "gui/picture/frame_parts.h"
-#include "gui/picture/grid_lines.h"
 #include "core/display/marker_elements.h"
-#include "gui/picture/paint_helpers.h"
 #include "core/display/trace_points.h"
 #include "core/display/trace_window.h"
+#include "core/state/channel_scale.h"
+#include "core/state/display_state.h"
 #include "core/state/model_settings.h"
-#include "core/state/program_globals.h"
 #include "core/state/picture_geometry.h"
+#include "core/state/program_globals.h"
+#include "gui/picture/channel_markers.h"
+#include "gui/picture/frame_parts.h"
+#include "gui/picture/grid_lines.h"
+#include "gui/picture/paint_helpers.h"
 
 namespace norvi {
 namespace {

@@ -5,11 +5,11 @@
 
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
-#include "gui/picture/paint_helpers.h"
-#include "core/state/spectrum_periods.h"
 #include "core/state/model_settings.h"
-#include "core/state/program_globals.h"
 #include "core/state/picture_geometry.h"
+#include "core/state/program_globals.h"
+#include "core/state/spectrum_periods.h"
+#include "gui/picture/paint_helpers.h"
 
 namespace norvi {
 namespace {

@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "core/display/trace_points.h"
-#include "gui/picture/trace_raster.h"
 #include "core/lang/text_encoding.h"
 #include "core/state/model_settings.h"
+#include "gui/picture/trace_raster.h"
 
 namespace norvi {
 namespace {

@@ -10,19 +10,19 @@
 #include <cstring>
 
 #include "common/relaxed.h"
-#include "core/state/channel_scale.h"
 #include "core/display/diagnostic_overlay.h"
-#include "core/state/display_state.h"
-#include "gui/picture/frame_parts.h"
 #include "core/display/marker_elements.h"
-#include "gui/picture/paint_helpers.h"
 #include "core/display/picture_readouts.h"
-#include "core/state/readout_state.h"
-#include "gui/picture/render_frame.h"
 #include "core/display/trace_points.h"
-#include "platform/clock.h"
+#include "core/state/channel_scale.h"
+#include "core/state/display_state.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
+#include "core/state/readout_state.h"
+#include "gui/picture/frame_parts.h"
+#include "gui/picture/paint_helpers.h"
+#include "gui/picture/render_frame.h"
+#include "platform/clock.h"
 
 namespace norvi {
 namespace {

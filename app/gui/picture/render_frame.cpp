@@ -5,17 +5,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/state/display_state.h"
-#include "core/state/display_tables.h"
-#include "gui/picture/frame_parts.h"
-#include "gui/picture/paint_helpers.h"
 #include "core/display/layout.h"
-#include "gui/picture/surfaces.h"
 #include "core/display/window_handle.h"
 #include "core/lang/text_tables.h"
-#include "platform/clock.h"
+#include "core/state/display_state.h"
+#include "core/state/display_tables.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
+#include "gui/picture/frame_parts.h"
+#include "gui/picture/paint_helpers.h"
+#include "gui/picture/surfaces.h"
+#include "platform/clock.h"
 
 namespace norvi {
 namespace {

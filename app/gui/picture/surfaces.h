@@ -7,8 +7,8 @@
 
 #include <QImage>
 
-#include "platform/message_target.h"
 #include "core/state/picture_geometry.h"
+#include "platform/message_target.h"
 
 namespace norvi {
 

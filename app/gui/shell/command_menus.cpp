@@ -8,11 +8,11 @@
 #include <QPixmap>
 #include <QToolBar>
 
+#include "core/commands/command_table.h"
 #include "core/lang/menu_texts.h"
 #include "core/lang/text_encoding.h"
 #include "core/lang/text_tables.h"
 #include "gui/res/artwork.h"
-#include "core/commands/command_table.h"
 
 namespace norvi {
 namespace {

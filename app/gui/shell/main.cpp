@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/event_loop.h"
+#include "core/control/program_options.h"
+#include "core/control/startup_timing.h"
+#include "core/settings/settings_files.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/oscillograph_app.h"
-#include "core/control/program_options.h"
 #include "gui/shell/qt_event_loop.h"
 #include "gui/shell/qt_message_box.h"
-#include "core/settings/settings_files.h"
-#include "core/control/startup_timing.h"
+#include "platform/event_loop.h"
 
 namespace {
 

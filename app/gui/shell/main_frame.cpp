@@ -14,16 +14,16 @@
 #include <cstring>
 
 #include "common/relaxed.h"
+#include "core/control/window_state.h"
 #include "core/display/panel_readouts.h"
 #include "core/lang/text_encoding.h"
-#include "platform/event_loop.h"
-#include "gui/res/artwork.h"
-#include "gui/shell/command_menus.h"
 #include "core/state/link_calls.h"
 #include "core/state/message_box.h"
 #include "core/state/program_globals.h"
+#include "gui/res/artwork.h"
+#include "gui/shell/command_menus.h"
 #include "gui/shell/regulator_panel.h"
-#include "core/control/window_state.h"
+#include "platform/event_loop.h"
 
 namespace norvi {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "core/display/window_handle.h"
 #include "core/control/title_lock.h"
+#include "core/display/window_handle.h"
 
 class QLabel;
 class QToolBar;

@@ -3,20 +3,20 @@
 #include <QKeyEvent>
 #include <QPainter>
 
-#include "gui/picture/frame_parts.h"
-#include "gui/picture/surfaces.h"
-#include "core/lang/text_tables.h"
-#include "platform/event_loop.h"
 #include "core/control/caption_text.h"
-#include "core/state/link_calls.h"
-#include "gui/shell/main_frame.h"
 #include "core/control/main_tick.h"
+#include "core/control/startup_timing.h"
+#include "core/control/tick_hooks.h"
+#include "core/lang/text_tables.h"
+#include "core/settings/settings_files.h"
+#include "core/state/link_calls.h"
 #include "core/state/message_box.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
-#include "core/settings/settings_files.h"
-#include "core/control/startup_timing.h"
-#include "core/control/tick_hooks.h"
+#include "gui/picture/frame_parts.h"
+#include "gui/picture/surfaces.h"
+#include "gui/shell/main_frame.h"
+#include "platform/event_loop.h"
 
 namespace norvi {
 namespace {

@@ -7,18 +7,18 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/program_state.h"
 #include "common/relaxed.h"
-#include "core/state/display_state.h"
-#include "core/state/display_tables.h"
+#include "core/device/model_setup.h"
 #include "core/display/frame_renderer.h"
 #include "core/display/layout.h"
-#include "core/state/link_calls.h"
 #include "core/lang/text_tables.h"
-#include "core/state/model_settings.h"
-#include "core/device/model_setup.h"
-#include "core/state/program_globals.h"
 #include "core/settings/settings_files.h"
-#include "app/program_state.h"
+#include "core/state/display_state.h"
+#include "core/state/display_tables.h"
+#include "core/state/link_calls.h"
+#include "core/state/model_settings.h"
+#include "core/state/program_globals.h"
 #include "support/recording_window.h"
 
 namespace core_testing {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/core/core_fixture.h"
-#include "core/state/display_state.h"
 #include "core/display/layout.h"
 #include "core/lang/text_tables.h"
+#include "core/state/display_state.h"
 #include "core/state/program_globals.h"
 
 using core_testing::CoreTest;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/core/core_fixture.h"
-#include "core/state/display_state.h"
 #include "core/lang/menu_texts.h"
 #include "core/lang/text_tables.h"
+#include "core/state/display_state.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
 

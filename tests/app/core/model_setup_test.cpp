@@ -10,10 +10,10 @@
 
 #include "app/core/core_fixture.h"
 #include "common/relaxed.h"
+#include "core/device/model_setup.h"
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
 #include "core/state/model_settings.h"
-#include "core/device/model_setup.h"
 #include "core/state/program_globals.h"
 
 using core_testing::CoreTest;

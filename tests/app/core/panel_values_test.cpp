@@ -9,9 +9,9 @@
 #include <string>
 
 #include "app/core/picture_fixture.h"
-#include "core/state/display_state.h"
 #include "core/display/panel_values.h"
 #include "core/display/period_text.h"
+#include "core/state/display_state.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
 

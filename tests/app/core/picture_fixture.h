@@ -7,11 +7,11 @@
 
 #include "app/core/core_fixture.h"
 #include "core/display/panel_values.h"
-#include "core/state/readout_state.h"
-#include "core/state/spectrum_periods.h"
 #include "core/display/trace_points.h"
 #include "core/state/program_globals.h"
+#include "core/state/readout_state.h"
 #include "core/state/recorded_frames.h"
+#include "core/state/spectrum_periods.h"
 
 namespace core_testing {
 

@@ -9,16 +9,16 @@
 #include <string>
 
 #include "app/core/picture_fixture.h"
+#include "core/device/model_setup.h"
 #include "core/display/diagnostic_overlay.h"
-#include "core/state/display_state.h"
-#include "core/state/display_tables.h"
 #include "core/display/marker_elements.h"
 #include "core/display/picture_readouts.h"
-#include "core/state/readout_state.h"
 #include "core/display/trace_points.h"
+#include "core/state/display_state.h"
+#include "core/state/display_tables.h"
 #include "core/state/model_settings.h"
-#include "core/device/model_setup.h"
 #include "core/state/program_globals.h"
+#include "core/state/readout_state.h"
 
 using core_testing::PictureTest;
 using namespace norvi;

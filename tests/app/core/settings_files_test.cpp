@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/core/core_fixture.h"
+#include "core/settings/settings_files.h"
 #include "core/state/display_state.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
-#include "core/settings/settings_files.h"
 
 using core_testing::CoreTest;
 using core_testing::readFile;

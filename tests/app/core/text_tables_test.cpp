@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/core/core_fixture.h"
-#include "core/state/display_state.h"
 #include "core/lang/text_encoding.h"
 #include "core/lang/text_tables.h"
+#include "core/state/display_state.h"
 #include "core/state/model_settings.h"
 
 using core_testing::CoreTest;

@@ -8,9 +8,9 @@
 #include <set>
 
 #include "app/core/picture_fixture.h"
-#include "core/state/display_state.h"
 #include "core/display/trace_points.h"
 #include "core/display/trace_window.h"
+#include "core/state/display_state.h"
 #include "core/state/program_globals.h"
 
 using core_testing::PictureTest;

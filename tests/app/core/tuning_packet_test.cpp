@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "app/core/core_fixture.h"
-#include "core/state/display_state.h"
-#include "platform/clock.h"
-#include "core/state/model_settings.h"
 #include "core/device/model_setup.h"
-#include "core/state/link_calls.h"
-#include "core/state/program_globals.h"
 #include "core/device/test_tables.h"
+#include "core/state/display_state.h"
+#include "core/state/link_calls.h"
+#include "core/state/model_settings.h"
+#include "core/state/program_globals.h"
+#include "platform/clock.h"
 
 using core_testing::CoreTest;
 using namespace norvi;

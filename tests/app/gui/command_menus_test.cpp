@@ -11,12 +11,12 @@
 #include <memory>
 
 #include "app/gui/gui_fixture.h"
-#include "core/state/display_state.h"
-#include "core/lang/text_tables.h"
-#include "gui/shell/command_menus.h"
 #include "core/commands/command_table.h"
+#include "core/lang/text_tables.h"
+#include "core/state/display_state.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
+#include "gui/shell/command_menus.h"
 
 namespace {
 

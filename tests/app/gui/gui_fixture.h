@@ -14,12 +14,12 @@
 
 #include "common/data_connect_msg_def.h"
 #include "common/net_discovery_ret_data.h"
-#include "gui/picture/render_frame.h"
-#include "gui/picture/surfaces.h"
 #include "core/display/window_handle.h"
-#include "platform/virtual_loop.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
+#include "gui/picture/render_frame.h"
+#include "gui/picture/surfaces.h"
+#include "platform/virtual_loop.h"
 #include "support/temp_files.h"
 
 namespace gui_testing {

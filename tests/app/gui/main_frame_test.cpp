@@ -11,13 +11,13 @@
 
 #include "app/gui/gui_fixture.h"
 #include "common/relaxed.h"
-#include "core/state/display_state.h"
+#include "core/control/window_state.h"
 #include "core/lang/text_tables.h"
+#include "core/state/display_state.h"
+#include "core/state/program_globals.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/oscillograph_app.h"
-#include "core/state/program_globals.h"
 #include "gui/shell/regulator_panel.h"
-#include "core/control/window_state.h"
 
 namespace {
 

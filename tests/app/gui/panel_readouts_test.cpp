@@ -9,12 +9,12 @@
 #include <string>
 
 #include "app/gui/gui_fixture.h"
-#include "core/state/display_state.h"
 #include "core/display/panel_readouts.h"
 #include "core/display/panel_values.h"
+#include "core/state/display_state.h"
+#include "core/state/program_globals.h"
 #include "core/state/spectrum_periods.h"
 #include "gui/shell/main_frame.h"
-#include "core/state/program_globals.h"
 #include "gui/shell/regulator_panel.h"
 
 namespace {

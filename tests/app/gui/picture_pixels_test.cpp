@@ -14,16 +14,16 @@
 
 #include "app/gui/gui_fixture.h"
 #include "common/relaxed.h"
-#include "core/state/display_state.h"
 #include "core/display/panel_values.h"
-#include "core/state/readout_state.h"
-#include "gui/picture/render_frame.h"
-#include "core/state/spectrum_periods.h"
-#include "gui/picture/surfaces.h"
 #include "core/display/trace_points.h"
+#include "core/state/display_state.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
+#include "core/state/readout_state.h"
 #include "core/state/recorded_frames.h"
+#include "core/state/spectrum_periods.h"
+#include "gui/picture/render_frame.h"
+#include "gui/picture/surfaces.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "app/gui/gui_fixture.h"
-#include "platform/event_loop.h"
 #include "gui/shell/qt_event_loop.h"
+#include "platform/event_loop.h"
 #include "support/recording_window.h"
 
 namespace {

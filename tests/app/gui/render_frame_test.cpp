@@ -7,13 +7,13 @@
 #include <QImage>
 
 #include "app/gui/gui_fixture.h"
+#include "core/lang/text_tables.h"
 #include "core/state/display_state.h"
+#include "core/state/model_settings.h"
+#include "core/state/program_globals.h"
 #include "gui/picture/render_frame.h"
 #include "gui/picture/surfaces.h"
-#include "core/lang/text_tables.h"
-#include "core/state/model_settings.h"
 #include "gui/shell/oscillograph_view.h"
-#include "core/state/program_globals.h"
 
 namespace {
 

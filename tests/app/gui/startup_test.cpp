@@ -12,14 +12,14 @@
 
 #include "app/gui/gui_fixture.h"
 #include "common/relaxed.h"
-#include "core/lang/text_tables.h"
-#include "platform/message_target.h"
 #include "core/control/caption_text.h"
-#include "gui/shell/main_frame.h"
-#include "core/state/model_settings.h"
-#include "gui/shell/oscillograph_app.h"
-#include "core/state/program_globals.h"
 #include "core/control/title_lock.h"
+#include "core/lang/text_tables.h"
+#include "core/state/model_settings.h"
+#include "core/state/program_globals.h"
+#include "gui/shell/main_frame.h"
+#include "gui/shell/oscillograph_app.h"
+#include "platform/message_target.h"
 
 namespace {
 
