@@ -4,12 +4,13 @@
 #include <cstring>
 
 #include "common/relaxed.h"
-#include "core/control/tick_hooks.h"
+#include "core/control/continuous_capture.h"
 #include "core/control/window_state.h"
 #include "core/device/model_setup.h"
 #include "core/display/frame_renderer.h"
 #include "core/display/layout.h"
 #include "core/display/trace_window.h"
+#include "core/files/capture_documents.h"
 #include "core/lang/text_tables.h"
 #include "core/settings/settings_files.h"
 #include "core/state/channel_scale.h"

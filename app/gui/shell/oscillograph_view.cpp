@@ -6,7 +6,8 @@
 #include "core/control/caption_text.h"
 #include "core/control/main_tick.h"
 #include "core/control/startup_timing.h"
-#include "core/control/tick_hooks.h"
+#include "core/files/capture_documents.h"
+#include "core/lang/language_file.h"
 #include "core/lang/text_tables.h"
 #include "core/settings/settings_files.h"
 #include "core/state/link_calls.h"
@@ -15,6 +16,7 @@
 #include "core/state/program_globals.h"
 #include "gui/picture/frame_parts.h"
 #include "gui/picture/surfaces.h"
+#include "gui/shell/floating_windows.h"
 #include "gui/shell/main_frame.h"
 #include "platform/event_loop.h"
 

@@ -1,18 +1,10 @@
-#include "core/control/tick_hooks.h"
+#include "core/files/capture_documents.h"
+
+#include <cstdint>
 
 #include "core/state/program_globals.h"
 
 namespace norvi {
-
-void AutoSaveStep() {}
-
-void CaptureStep() {}
-
-void DockExtensionWindow(int) {}
-
-void UpdateHistoryBar() {}
-
-int WriteLanguageFile() { return 0; }
 
 int SaveCapture(const std::string& path) {
     constexpr uint32_t kWriteSucceeded = 0x80000000u;  // FileState bit 31
@@ -20,5 +12,8 @@ int SaveCapture(const std::string& path) {
     g_link.WriteDataToFileC(path.c_str());
     return (uint32_t(g_drives.FileState) & kWriteSucceeded) != 0;
 }
+
+// The auto-save files arrive with the capture documents' commands.
+void AutoSaveStep() {}
 
 }  // namespace norvi
