@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -268,6 +269,38 @@ TEST_F(CaptureFile, FailedChecksLeaveTheRecordUntouched) {
             EXPECT_EQ(0x5A, record.Ring[0][0]);
             EXPECT_EQ(12, record.TimeSizeAdj);
             EXPECT_EQ(0u, uint32_t(record.FileState) & 0x40000000u);
+        }
+    }
+}
+
+TEST_F(CaptureFile, SpecialAndOversizeFilesAreRefusedAtOnce) {
+    struct Case { const char* name; bool identified; int32_t expected; };
+    const Case cases[] = {{"identified", true, 0}, {"not identified", false, 1}};
+    identify("Zelk-52A  ");
+    record.ChannelCount = 1;
+    ASSERT_EQ(1, app.WriteDataToFileC(path.c_str()));
+    // A sound one-channel file with a byte beyond the largest capture (eight rings).
+    const std::string oversize = dir.file("oversize.osc");
+    ASSERT_EQ(0, std::rename(path.c_str(), oversize.c_str()));
+    ASSERT_EQ(0, ::truncate(oversize.c_str(), off_t(1399 + 8 * R + 4 + 1)));
+    // A FIFO without a writer: a blocking open would wait for one for good.
+    const std::string fifo = dir.file("fifo.osc");
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    const std::pair<std::string, std::string> files[] = {
+        {fifo, fifo + ": not a regular file but a FIFO"},
+        {oversize, oversize + ": longer than 67110267 bytes"},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [file, problem] : files) {
+            SCOPED_TRACE(std::string(c.name) + " " + file);
+            zelk::g_link.deviceIdentified = c.identified;
+            record.TriggerX = 77;
+            record.Ring[0][0] = 0x5A;
+            EXPECT_EQ(c.expected, app.ReadDataFromFileC(file.c_str(), &record));
+            EXPECT_EQ(77, record.TriggerX);
+            EXPECT_EQ(0x5A, record.Ring[0][0]);
+            EXPECT_EQ(0u, uint32_t(record.FileState) & 0x40000000u);
+            EXPECT_EQ("ReadDataFromFileC: " + problem, std::string(record.TraceText[3]));
         }
     }
 }
