@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "common/data_connect_msg_def.h"
+#include "devsim/bridge_envelope.h"
 #include "fuzz_check.h"
 #include "net_state.h"
+#include "netlink/lanvoy_app.h"
 
 namespace fuzz {
 
@@ -39,6 +41,20 @@ void pointNetworkLibraryAt(NetWindow& window) {
     def.InfoMsg = kInfoMsg;
     std::memcpy(def.DeviceTag, kDeviceTag, sizeof kDeviceTag);
     window.sent.clear();
+}
+
+void asItIsAndSealed(const uint8_t* data, size_t size, void (CLanvoyApp::*handler)(const uint8_t*, int32_t),
+                     const std::function<void(const std::vector<uint8_t>& packet, const Handled&)>& check) {
+    std::vector<uint8_t> packet(data, data + size);
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1 && !devsim::sealEnvelope(packet.data(), packet.size())) return;
+        NetWindow window;
+        pointNetworkLibraryAt(window);
+        (CLanvoyApp().*handler)(packet.data(), int32_t(packet.size()));
+        const uint32_t drops = lanvoy::netState.discoveryDropped + lanvoy::netState.controlDropped;
+        FUZZ_CHECK(drops <= 1);
+        check(packet, {window.sent, drops == 1});
+    }
 }
 
 }  // namespace fuzz

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "netlink/lanvoy_app.h"
 #include "platform/message_target.h"
 
 namespace fuzz {
@@ -36,5 +37,18 @@ public:
 /// The library's state as at load, pointed at window with the program's message numbers
 /// and the tag "Zelk"; the window's record of notifications is cleared.
 void pointNetworkLibraryAt(NetWindow& window);
+
+/// What a bridge packet handler did with one packet: the notifications it sent up and
+/// whether it counted the packet as dropped.
+struct Handled {
+    std::vector<Notification> sent;
+    bool dropped;
+};
+
+/// Hands the input to handler as it is and, when it is long enough for an envelope, once
+/// more with its envelope sealed (magic, length, CRC), so that the checks behind the CRC
+/// are reached too; each time on a library as at load, and check() judges the outcome.
+void asItIsAndSealed(const uint8_t* data, size_t size, void (CLanvoyApp::*handler)(const uint8_t*, int32_t),
+                     const std::function<void(const std::vector<uint8_t>& packet, const Handled&)>& check);
 
 }  // namespace fuzz

@@ -8,33 +8,17 @@
 
 #include "devsim/bridge_envelope.h"
 #include "fuzz_check.h"
-#include "net_state.h"
 #include "net_window.h"
-#include "netlink/lanvoy_app.h"
-
-namespace {
-
-constexpr size_t kReportSize = 32;
-
-void tryReport(const std::vector<uint8_t>& packet) {
-    fuzz::NetWindow window;
-    fuzz::pointNetworkLibraryAt(window);
-    CLanvoyApp().NetRecvDataDeal_Ctr(packet.data(), int32_t(packet.size()));
-    if (packet.size() == kReportSize && devsim::envelopeCrcValid(packet.data(), packet.size())) {
-        FUZZ_CHECK(window.sent.size() == 1 && window.sent[0].message == fuzz::kControlReportMsg);
-        FUZZ_CHECK(window.sent[0].bytes == packet);
-        FUZZ_CHECK(lanvoy::netState.controlDropped == 0);
-    } else {
-        FUZZ_CHECK(window.sent.empty());
-        FUZZ_CHECK(lanvoy::netState.controlDropped == 1);
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> packet(data, data + size);
-    tryReport(packet);
-    if (devsim::sealEnvelope(packet.data(), packet.size())) tryReport(packet);
+    fuzz::asItIsAndSealed(data, size, &CLanvoyApp::NetRecvDataDeal_Ctr,
+                          [](const std::vector<uint8_t>& packet, const fuzz::Handled& h) {
+                              const bool pass = packet.size() == 32 &&
+                                                devsim::envelopeCrcValid(packet.data(), packet.size());
+                              FUZZ_CHECK(h.dropped != pass);
+                              FUZZ_CHECK(h.sent.size() == (pass ? 1u : 0u));
+                              if (pass) FUZZ_CHECK(h.sent[0].message == fuzz::kControlReportMsg &&
+                                                   h.sent[0].bytes == packet);
+                          });
     return 0;
 }

@@ -11,46 +11,35 @@
 
 #include "devsim/bridge_envelope.h"
 #include "fuzz_check.h"
-#include "net_state.h"
 #include "net_window.h"
-#include "netlink/lanvoy_app.h"
 
 namespace {
 
 constexpr size_t kReplySize = 112;
 constexpr size_t kRecordAt = 16, kRecordSize = 92, kModelTextAt = kRecordAt + 36;
 
+char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
 // Written from the reply's layout, not from the library's code.
 bool shouldPass(const std::vector<uint8_t>& p) {
     if (p.size() != kReplySize || !devsim::envelopeCrcValid(p.data(), p.size())) return false;
-    for (size_t i = 0; i < std::strlen(fuzz::kDeviceTag); ++i) {
-        char c = char(p[kModelTextAt + i]);
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-        const char t = fuzz::kDeviceTag[i];
-        if (c != (t >= 'a' && t <= 'z' ? char(t - 'a' + 'A') : t)) return false;
-    }
+    for (size_t i = 0; i < std::strlen(fuzz::kDeviceTag); ++i)
+        if (upper(char(p[kModelTextAt + i])) != upper(fuzz::kDeviceTag[i])) return false;
     return true;
-}
-
-void tryReply(const std::vector<uint8_t>& packet) {
-    fuzz::NetWindow window;
-    fuzz::pointNetworkLibraryAt(window);
-    CLanvoyApp().NetRecvDataDeal_Discovery(packet.data(), int32_t(packet.size()));
-    if (shouldPass(packet)) {
-        FUZZ_CHECK(window.sent.size() == 1 && window.sent[0].message == fuzz::kDiscoveryMsg);
-        FUZZ_CHECK(std::memcmp(window.sent[0].bytes.data(), packet.data() + kRecordAt, kRecordSize) == 0);
-        FUZZ_CHECK(lanvoy::netState.discoveryDropped == 0);
-    } else {
-        FUZZ_CHECK(window.sent.empty());
-        FUZZ_CHECK(lanvoy::netState.discoveryDropped == 1);
-    }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> packet(data, data + size);
-    tryReply(packet);
-    if (devsim::sealEnvelope(packet.data(), packet.size())) tryReply(packet);
+    fuzz::asItIsAndSealed(data, size, &CLanvoyApp::NetRecvDataDeal_Discovery,
+                          [](const std::vector<uint8_t>& packet, const fuzz::Handled& h) {
+                              const bool pass = shouldPass(packet);
+                              FUZZ_CHECK(h.dropped != pass);
+                              FUZZ_CHECK(h.sent.size() == (pass ? 1u : 0u));
+                              if (!pass) return;
+                              FUZZ_CHECK(h.sent[0].message == fuzz::kDiscoveryMsg);
+                              FUZZ_CHECK(std::memcmp(h.sent[0].bytes.data(), packet.data() + kRecordAt,
+                                                     kRecordSize) == 0);
+                          });
     return 0;
 }
