@@ -89,7 +89,8 @@ counters() {
 }
 
 # wait_for_acquisition NAME LIMIT: true once the device got new requests and sent new
-# samples over three seconds, within LIMIT seconds; prints the seconds it took.
+# samples over three seconds, within LIMIT seconds; sets waited to the seconds it took.
+# (No command substitution around it: a subshell would outlive its loop when killed.)
 wait_for_acquisition() {
     local name=$1 limit=$2 start=$SECONDS before after
     while [ $((SECONDS - start)) -lt "$limit" ]; do
@@ -97,11 +98,11 @@ wait_for_acquisition() {
         sleep 3
         read -r -a after <<< "$(counters "$name")"
         if [ "${after[0]}" -gt "${before[0]}" ] && [ "${after[1]}" -gt "${before[1]}" ]; then
-            echo $((SECONDS - start))
+            waited=$((SECONDS - start))
             return 0
         fi
     done
-    echo "$limit"
+    waited=$limit
     return 1
 }
 
@@ -143,19 +144,19 @@ record() { printf '%s %s %s %s\n' "$1" "$2" "$3" "$4" >> "$scratch/faults"; }
 # fault_loop NAME FAULTS...: injects the faults in turn until the run's end, each after
 # the acquisition is back and has run for 10 s.
 fault_loop() {
-    local name=$1 end=$(( SECONDS + minutes * 60 - 20 )) i=0 took
+    local name=$1 end=$(( SECONDS + minutes * 60 - 20 )) i=0
     shift
     local faults=("$@")
-    wait_for_acquisition "$name" 120 > /dev/null || record "$name" start 120 missed
+    wait_for_acquisition "$name" 120 || record "$name" start "$waited" missed
     while [ $SECONDS -lt $end ]; do
         sleep 10
         local fault=${faults[$((i % ${#faults[@]}))]}
         i=$((i + 1))
         "fault_$fault" "$name"
-        if took=$(wait_for_acquisition "$name" 120); then
-            record "$name" "$fault" "$took" back
+        if wait_for_acquisition "$name" 120; then
+            record "$name" "$fault" "$waited" back
         else
-            record "$name" "$fault" "$took" missed
+            record "$name" "$fault" "$waited" missed
         fi
     done
 }
@@ -207,9 +208,10 @@ fault_moved() {
 }
 
 fault_loop serial restart hangup stall junk &
-children+=($!)
+loops=($!)
 fault_loop network moved hangup stall &
-children+=($!)
+loops+=($!)
+children+=("${loops[@]}")
 
 # ---- figures per minute --------------------------------------------------------------
 
@@ -256,6 +258,10 @@ for minute in $(seq "$minutes"); do
 done
 
 # ---- goals ---------------------------------------------------------------------------
+
+# A fault still waiting for acquisition at the end is not counted.
+kill "${loops[@]}" 2>/dev/null || true
+wait "${loops[@]}" 2>/dev/null || true
 
 missed=0
 goal() {  # goal TEXT OK
