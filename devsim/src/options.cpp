@@ -75,6 +75,7 @@ const std::map<std::string, NumberOption>& numberOptions() {
         {"--junk-before-reply", {1, 4096, [](ProgramOptions& o, uint64_t v) { o.device.faults.junkBeforeReply = uint32_t(v); }}},
         {"--hangup-after", {1, UINT32_MAX, [](ProgramOptions& o, uint64_t v) { o.hangupAfterMs = uint32_t(v); }}},
         {"--close-after", {1, UINT32_MAX, [](ProgramOptions& o, uint64_t v) { o.closeAfterMs = uint32_t(v); }}},
+        {"--report-every", {100, 3600000, [](ProgramOptions& o, uint64_t v) { o.reportEveryMs = uint32_t(v); }}},
     };
     return options;
 }
@@ -200,6 +201,8 @@ std::string usageText() {
            "  --hangup-after MS          hang the pseudo-terminal up once, MS after start (it stays usable)\n"
            "  --close-after MS           close the port and end, MS after start\n"
            "                             (SIGUSR1 hangs up at once; SIGTERM and SIGINT end cleanly)\n"
+           "  --report-every MS          print the device's counters on stderr every MS, as a line\n"
+           "                             \"zelk-devsim: counters: ...\" (soak runs watch them)\n"
            "\n" +
            bridgeUsageText() +
            "\n"

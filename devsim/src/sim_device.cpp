@@ -58,6 +58,14 @@ DeviceSettings SimDevice::settings() const {
     return settings_;
 }
 
+std::string countersText(const DeviceCounters& k) {
+    const auto n = [](uint64_t v) { return std::to_string(v); };
+    return n(k.identReplies) + " identification replies, " + n(k.serialRequests) + " serial requests, " +
+           n(k.packetRequests) + " packet requests, " + n(k.statusReplies) + " status, " + n(k.dataBlocks) +
+           " blocks, " + n(k.packetHeaders) + " headers, " + n(k.sampleBytes) + " sample bytes, " +
+           n(k.bytesSent) + " bytes sent";
+}
+
 DeviceCounters SimDevice::counters() const {
     std::lock_guard lock(mutex_);
     return counters_;

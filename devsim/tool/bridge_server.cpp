@@ -16,6 +16,7 @@ namespace {
 constexpr uint32_t kServiceTimer = 1;
 constexpr uint32_t kDropDataTimer = 2;
 constexpr uint32_t kCloseTimer = 3;
+constexpr uint32_t kReportTimer = 4;
 constexpr uint32_t kServiceMs = 1;
 
 sigset_t bridgeSignals() {
@@ -61,6 +62,13 @@ int BridgeServer::run() {
         loop_.setTimer(this, kCloseTimer, options_.closeAfterMs, [this](uint32_t) {
             std::fprintf(stderr, "zelk-devsim: closing the bridge as asked\n");
             loop_.quit();
+        });
+    if (options_.reportEveryMs != 0)
+        loop_.setTimer(this, kReportTimer, options_.reportEveryMs, [this](uint32_t) {
+            const BridgeCounters k = bridge_.counters();
+            std::fprintf(stderr, "zelk-devsim: counters: %s, %llu data connections, %llu discovery replies\n",
+                         countersText(bridge_.device().counters()).c_str(), (unsigned long long)k.dataConnections,
+                         (unsigned long long)k.discoveryAnswered);
         });
     loop_.run();
     return 0;

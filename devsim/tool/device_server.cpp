@@ -16,6 +16,7 @@ namespace {
 constexpr uint32_t kTickTimer = 1;
 constexpr uint32_t kHangUpTimer = 2;
 constexpr uint32_t kCloseTimer = 3;
+constexpr uint32_t kReportTimer = 4;
 constexpr uint32_t kTickMs = 2;
 constexpr size_t kChunk = 4096;
 
@@ -68,6 +69,10 @@ int DeviceServer::run() {
         loop_.setTimer(this, kCloseTimer, options_.closeAfterMs, [this](uint32_t) {
             std::fprintf(stderr, "zelk-devsim: closing %s as asked\n", endpoint_.path().c_str());
             loop_.quit();
+        });
+    if (options_.reportEveryMs != 0)
+        loop_.setTimer(this, kReportTimer, options_.reportEveryMs, [this](uint32_t) {
+            std::fprintf(stderr, "zelk-devsim: counters: %s\n", countersText(device_.counters()).c_str());
         });
     loop_.run();
     return exitCode_;

@@ -1,18 +1,14 @@
 #include "capture_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
 #include "common/relaxed.h"
 #include "link/zelk_connect_c.h"
 #include "link_state.h"
+#include "platform/regular_file.h"
 #include "safe_file.h"
 #include "trace.h"
 
@@ -33,6 +29,8 @@ constexpr size_t kChannelBlocksOffset = 904;
 constexpr size_t kChannelBlockSize = 36;     // 9 int32
 constexpr size_t kCurrentRingsOffset = 1399;
 constexpr size_t kOlderRingsOffset = 1363;
+// The largest file either version can be: eight rings and the end marker.
+constexpr uint64_t kLargestFile = kCurrentRingsOffset + uint64_t(kMaxChannels) * kRingSize + 4;
 constexpr int32_t kHeaderModelMark = 0x12345678;  // H entry 16
 constexpr int32_t kHeaderEndMark = int32_t(0xAABBCCDD);  // H entry 99
 constexpr int32_t kDeviceInfoPresent = 0x55;      // S entry 3
@@ -99,31 +97,6 @@ bool nameStillInitial(const T_ssDrives_& r) {
            loadRelaxed(r.DeviceName[7]) == 'X' && loadRelaxed(r.DeviceName[9]) == ' ';
 }
 
-bool readAt(int fd, void* to, size_t count, off_t offset) {
-    auto* p = static_cast<char*>(to);
-    while (count > 0) {
-        const ssize_t n = pread(fd, p, count, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        count -= size_t(n);
-        offset += n;
-    }
-    return true;
-}
-
-class FileHandle {
-public:
-    explicit FileHandle(const char* path) : fd_(open(path, O_RDONLY | O_CLOEXEC)) {}
-    ~FileHandle() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // What a checked file will restore, decided before any field of the record changes.
 struct CheckedFile {
     uint8_t image[kCurrentRingsOffset];  // everything before the rings
@@ -132,10 +105,8 @@ struct CheckedFile {
 };
 
 // Magic, model, channel count, size and end marker; nothing is changed.
-bool checkFile(int fd, const Version& v, const T_ssDrives_& r, CheckedFile& out) {
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0) return false;
-    if (!readAt(fd, out.image, v.ringsOffset, 0)) return false;
+bool checkFile(const platform::RegularFile& file, const Version& v, const T_ssDrives_& r, CheckedFile& out) {
+    if (!file.readAt(out.image, v.ringsOffset, 0)) return false;
     if (uint32_t(getInt(out.image, 0)) != v.magic) return false;
     out.takeModel = false;
     if (v.current) {
@@ -148,10 +119,9 @@ bool checkFile(int fd, const Version& v, const T_ssDrives_& r, CheckedFile& out)
     const int32_t c = headerEntry(out.image, 0);
     if (c < 1) return false;  // a file without a channel would leave nothing to show or index
     out.channels = std::min(c, int32_t(kMaxChannels));
-    const off_t marker = off_t(v.ringsOffset) + off_t(out.channels) * off_t(kRingSize);
-    if (st.st_size < marker + 4) return false;
+    const uint64_t marker = v.ringsOffset + uint64_t(out.channels) * kRingSize;
     uint32_t end = 0;
-    return readAt(fd, &end, 4, marker) && end == kEndMarker;
+    return file.readAt(&end, 4, marker) && end == kEndMarker;
 }
 
 // Values later used as indexes, counts or divisors are kept where every reader can use them.
@@ -228,14 +198,12 @@ void restoreFields(T_ssDrives_& r, const Version& v, const CheckedFile& f) {
 }
 
 // One version: check the whole file, then restore. True when everything was read.
-bool readVersion(const char* path, const Version& v, T_ssDrives_& r) {
-    FileHandle file(path);
+bool readVersion(const platform::RegularFile& file, const Version& v, T_ssDrives_& r) {
     static CheckedFile checked;  // GUI thread only; kept off the stack
-    if (!checkFile(file.fd(), v, r, checked)) return false;
+    if (!checkFile(file, v, r, checked)) return false;
     restoreFields(r, v, checked);
     for (int32_t c = 0; c < checked.channels; ++c)
-        if (!readAt(file.fd(), r.Ring[c], kRingSize, off_t(v.ringsOffset) + off_t(c) * off_t(kRingSize)))
-            return false;
+        if (!file.readAt(r.Ring[c], kRingSize, v.ringsOffset + uint64_t(c) * kRingSize)) return false;
     return true;
 }
 
@@ -315,15 +283,19 @@ int32_t readCaptureFile(const char* path) {
     if (r == nullptr || path == nullptr) return 0;
     TraceFormat(3, "ReadDataFromFileC: %s", path);
     setFileState(*r, kWriting | kReadOk | 0xFFFF, kFileStateCode);
+    // Opened once, without blocking: a FIFO or device in place of the file is refused
+    // at once, and so is anything longer than the largest capture.
+    const platform::RegularFile file = platform::RegularFile::open(path, kLargestFile);
+    if (!file.ok()) TraceFormat(3, "ReadDataFromFileC: %s", file.problem().text.c_str());
     int32_t result;
-    if (readVersion(path, kCurrent, *r)) {
+    if (readVersion(file, kCurrent, *r)) {
         setFileState(*r, 0, kReadOk);
         result = 1;
     } else if (g_link.deviceIdentified) {
         result = 0;
     } else {
         // Without an identified device an older file may be opened; its outcome shows only in FileState.
-        if (readVersion(path, kOlder, *r)) setFileState(*r, 0, kReadOk);
+        if (readVersion(file, kOlder, *r)) setFileState(*r, 0, kReadOk);
         result = 1;
     }
     if (result == 1) r->DiagFlags = r->FileDiagFlags & 3;

@@ -33,7 +33,7 @@ TEST(Options, EndpointFamilyModelAndSignals) {
 TEST(Options, FaultSwitches) {
     const ParseResult r = parse({"--port", "/dev/pts/9", "--corrupt-every", "5", "--drop-every", "100", "--stall-after",
                                  "2000", "--stall-for", "500", "--wrong-answer", "--junk-before-reply", "7", "--chatter",
-                                 "--hangup-after", "1500", "--close-after", "9000"});
+                                 "--hangup-after", "1500", "--close-after", "9000", "--report-every", "1000"});
     ASSERT_TRUE(r.ok) << r.error;
     const auto& f = r.options.device.faults;
     EXPECT_EQ(r.options.endpoint, ProgramOptions::Endpoint::Port);
@@ -47,6 +47,7 @@ TEST(Options, FaultSwitches) {
     EXPECT_TRUE(f.chatter);
     EXPECT_EQ(r.options.hangupAfterMs, 1500u);
     EXPECT_EQ(r.options.closeAfterMs, 9000u);
+    EXPECT_EQ(r.options.reportEveryMs, 1000u);
 }
 
 TEST(Options, ErrorsNameWhatWasWrong) {
@@ -67,6 +68,7 @@ TEST(Options, ErrorsNameWhatWasWrong) {
         {{"--pty", "--samples-per-screen", "3000"}, "--samples-per-screen"},
         {{"--pty", "--corrupt-every", "0"}, "--corrupt-every"},
         {{"--pty", "--drop-every", "x"}, "--drop-every"},
+        {{"--pty", "--report-every", "50"}, "--report-every"},
         {{"--pty", "--port", "/dev/x"}, "exclude"},
     };
     for (const Case& c : cases) {
@@ -82,7 +84,7 @@ TEST(Options, HelpNamesEveryOption) {
     for (const char* o : {"--pty", "--port", "--baud", "--line-rate", "--family", "--model", "--list-models", "--signal",
                           "--samples-per-screen", "--level-scale", "--seed", "--status-period", "--idle-timeout",
                           "--corrupt-every", "--drop-every", "--stall-after", "--stall-for", "--wrong-answer",
-                          "--junk-before-reply", "--chatter", "--hangup-after", "--close-after", "--help"})
+                          "--junk-before-reply", "--chatter", "--hangup-after", "--close-after", "--report-every", "--help"})
         EXPECT_NE(help.find(o), std::string::npos) << o;
 }
 

@@ -695,4 +695,19 @@ TEST(SimDeviceFaults, StallForAWhileThenCarryOn) {
     EXPECT_FALSE(rig.run(300).empty());
 }
 
+TEST(SimDevice, CountersTextNamesEachCounter) {
+    devsim::DeviceCounters k;
+    k.identReplies = 1;
+    k.serialRequests = 2;
+    k.packetRequests = 3;
+    k.statusReplies = 4;
+    k.dataBlocks = 5;
+    k.packetHeaders = 6;
+    k.sampleBytes = 7;
+    k.bytesSent = 8;
+    EXPECT_EQ("1 identification replies, 2 serial requests, 3 packet requests, 4 status, 5 blocks, 6 headers, "
+              "7 sample bytes, 8 bytes sent",
+              devsim::countersText(k));
+}
+
 }  // namespace

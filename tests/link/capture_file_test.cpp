@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -239,7 +240,7 @@ TEST_F(CaptureFile, OlderVersionLoadsWithoutTheNewerFields) {
     EXPECT_EQ(5, record.FileLinkInfo.ActiveLink);
 }
 
-TEST_F(CaptureFile, FailedChecksLeaveTheRecordUntouched) {
+TEST_F(CaptureFile, FailedChecksAndRefusedFilesLeaveTheRecordUntouched) {
     struct Case { const char* name; bool identified; int32_t expected; };
     const Case cases[] = {{"identified", true, 0}, {"not identified", false, 1}};
     identify("Zelk-52A  ");
@@ -253,21 +254,37 @@ TEST_F(CaptureFile, FailedChecksLeaveTheRecordUntouched) {
         [&] { auto b = whole; b[b.size() - 1] = 0; return b; }(),       // wrong end marker
         [&] { auto b = whole; put32(b, 4, 0); return b; }(),            // no channel
     };
+    struct File { std::string path, trace; };  // the trace line the read leaves
+    std::vector<File> files;
+    for (size_t i = 0; i < broken.size(); ++i) {
+        const std::string name = dir.file("broken-" + std::to_string(i) + ".osc");
+        testing_support::writeFile(name, broken[i]);
+        files.push_back({name, name});
+    }
+    // A sound file with a byte beyond the largest capture (eight rings).
+    const std::string oversize = dir.file("oversize.osc");
+    ASSERT_EQ(0, std::rename(path.c_str(), oversize.c_str()));
+    ASSERT_EQ(0, ::truncate(oversize.c_str(), off_t(1399 + 8 * R + 4 + 1)));
+    files.push_back({oversize, oversize + ": longer than 67110267 bytes"});
+    // A FIFO without a writer: a blocking open would wait for one for good.
+    const std::string fifo = dir.file("fifo.osc");
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    files.push_back({fifo, fifo + ": not a regular file but a FIFO"});
     for (const Case& c : cases) {
-        for (size_t i = 0; i < broken.size(); ++i) {
-            SCOPED_TRACE(std::string(c.name) + " file " + std::to_string(i));
+        for (const File& f : files) {
+            SCOPED_TRACE(std::string(c.name) + " " + f.path);
             zelk::g_link.deviceIdentified = c.identified;
-            testing_support::writeFile(path, broken[i]);
             record.TriggerX = 77;
             record.ChannelCount = 3;
             record.Ring[0][0] = 0x5A;
             record.TimeSizeAdj = 12;
-            EXPECT_EQ(c.expected, app.ReadDataFromFileC(path.c_str(), &record));
+            EXPECT_EQ(c.expected, app.ReadDataFromFileC(f.path.c_str(), &record));
             EXPECT_EQ(77, record.TriggerX);
             EXPECT_EQ(3, record.ChannelCount);
             EXPECT_EQ(0x5A, record.Ring[0][0]);
             EXPECT_EQ(12, record.TimeSizeAdj);
             EXPECT_EQ(0u, uint32_t(record.FileState) & 0x40000000u);
+            EXPECT_EQ("ReadDataFromFileC: " + f.trace, std::string(record.TraceText[3]));
         }
     }
 }

@@ -17,6 +17,7 @@ struct ProgramOptions {
     uint32_t baud = 2000000;      // --port: the tty's bit rate; --pty: the slave's until the host sets one
     uint32_t hangupAfterMs = 0;   // hang the pseudo-terminal up once, this long after start; 0 never
     uint32_t closeAfterMs = 0;    // close the port and end, this long after start; 0 never
+    uint32_t reportEveryMs = 0;   // print the device's counters on stderr this often; 0 never
     bool help = false;
     bool listModels = false;
     bool familyGiven = false;  // --family appeared (a bridge's device is of the packet family otherwise)

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "devsim/device_config.h"
@@ -71,6 +72,10 @@ struct DeviceCounters {
     uint64_t bytesDropped = 0;
     uint64_t corruptedFrames = 0;
 };
+
+/// "N identification replies, N serial requests, N packet requests, N status, N blocks,
+/// N headers, N sample bytes, N bytes sent": one line for a soak run to watch.
+std::string countersText(const DeviceCounters& counters);
 
 class SimDevice {
 public:
