@@ -14,6 +14,7 @@
 #include "core/state/display_tables.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
+#include "platform/regular_file.h"
 
 namespace norvi {
 
@@ -39,20 +40,14 @@ constexpr char kPortIndexName[] = "PortIndex.cfg";
 constexpr size_t kCustomTextLimit = 10;  // characters of a custom title or unit
 constexpr int32_t kHighestLineWidth = 4;
 
-// Reads up to size bytes of the file into to; the count read, or -1 when it cannot be opened.
+// Reads up to size bytes of the file into to; the count read, or -1 when it cannot be
+// read. Anything but a regular file (a FIFO or device put in its place) is refused at
+// once instead of blocking the program.
 ssize_t readUpTo(const std::string& path, void* to, size_t size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    auto* bytes = static_cast<uint8_t*>(to);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    return ssize_t(done);
+    const platform::FileBytes file = platform::readRegularFile(path, size, platform::Oversize::KeepStart);
+    if (!file.ok()) return -1;
+    std::memcpy(to, file.bytes.data(), file.bytes.size());
+    return ssize_t(file.bytes.size());
 }
 
 bool writeAll(int fd, const void* from, size_t size) {

@@ -283,6 +283,20 @@ TEST_F(SettingsFiles, LoadPortIndexIgnoresByte255AndShortFiles) {
     EXPECT_EQ(0xAA, g_drives.PortMark[3]);
 }
 
+TEST_F(SettingsFiles, AFifoInPlaceOfEitherFileIsRefusedAtOnce) {
+    // Nobody writes to these FIFOs: a reader that opened them would block for good.
+    ASSERT_EQ(0, mkfifo(dir.file("Norvi.cfg").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo(dir.file("PortIndex.cfg").c_str(), 0600));
+    g_drives.PortMark[4] = 0x5A;
+    g_settings.background = 1;
+    EXPECT_EQ(0, LoadSettings());
+    EXPECT_EQ(1, g_settings.language);
+    EXPECT_EQ(1, g_settings.background);
+    EXPECT_EQ(0x5A, g_drives.PortMark[4]);
+    EXPECT_EQ(1, LoadPortIndex());
+    EXPECT_EQ(0x5A, g_drives.PortMark[4]);
+}
+
 TEST_F(SettingsFiles, TheFirstLoadOfTheRunReadsThePortIndexOnce) {
     writeFile(dir.file("PortIndex.cfg"), std::vector<uint8_t>(256, 0xAA));
     LoadSettings();
