@@ -250,6 +250,32 @@ void captureSeeds() {
     write("capture_file", "truncated", Bytes(head.begin(), head.begin() + 100));
 }
 
+// A settings block of 1032 bytes (offsets of the settings file) with language, background,
+// saved volts, a custom title, the selected custom channel and line width; and the same
+// block with those fields out of range, a short file and port indices.
+void settingsSeeds() {
+    Bytes block(1032, 0);
+    put32(block, 0, 2);     // language
+    put32(block, 4, 1);     // background
+    put32(block, 12, 3);    // savedHeightExtent[0]
+    std::memcpy(block.data() + 124, "Pressure", 8);  // customTitle[0]
+    put32(block, 412, 2);   // selectedCustomChannel
+    put32(block, 492, 3);   // lineWidth
+    write("settings_files", "complete-block", block);
+    Bytes wild = block;
+    put32(wild, 0, 7);
+    put32(wild, 4, uint32_t(-1));
+    put32(wild, 12, 400);
+    std::memset(wild.data() + 124, 'x', 16);
+    put32(wild, 412, 9);
+    put32(wild, 492, 12);
+    write("settings_files", "out-of-range-fields", wild);
+    write("settings_files", "short-block", Bytes(block.begin(), block.begin() + 500));
+    Bytes marks(256, 0);
+    for (size_t i = 0; i < 256; i += 3) marks[i] = 0xAA;
+    write("settings_files", "port-index", marks);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -262,5 +288,6 @@ int main(int argc, char** argv) {
     identSeeds();
     bridgeSeeds();
     captureSeeds();
+    settingsSeeds();
     return 0;
 }
