@@ -4,6 +4,10 @@
 
 #include "core/control/window_state.h"
 #include "core/device/model_setup.h"
+#include "core/files/capture_documents.h"
+#include "core/files/file_dialog.h"
+#include "core/files/recent_files.h"
+#include "core/lang/language_file.h"
 #include "core/lang/text_tables.h"
 #include "core/settings/settings_files.h"
 #include "core/state/display_state.h"
@@ -39,6 +43,10 @@ inline void resetCoreGlobals() {
     norvi::g_tick = {};
     norvi::g_keys = {};
     norvi::g_windowState = {};
+    norvi::g_documents = {};
+    norvi::g_fileDialog = {};
+    norvi::g_recentFiles = {};
+    norvi::g_languageFile = {};
 }
 
 }  // namespace app_testing
