@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
 
 namespace norvi {
 
@@ -15,6 +17,11 @@ bool endsWithIgnoringCase(const std::string& text, const std::string& ending) {
     if (ending.size() > text.size()) return false;
     return std::equal(ending.begin(), ending.end(), text.end() - std::ptrdiff_t(ending.size()),
                       [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+}
+
+bool isFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
 }
 
 }  // namespace
@@ -45,7 +52,11 @@ FileChoice AskFileName(const std::string& defaultName, const std::vector<std::st
     if (!installed->askFileName(request, path, filter) || path.empty()) return {};
     filter = std::min(filter, extensions.size() - 1);
     remembered = filter;
-    return {WithExtension(path, extensions[filter]), filter};
+    // A file system that tells case apart would turn a chosen DATA.OSC into a DATA.osc
+    // that does not exist: an existing file with the extension in any case opens as chosen.
+    const std::string& extension = extensions[filter];
+    if (request.open && endsWithIgnoringCase(path, "." + extension) && isFile(path)) return {path, filter};
+    return {WithExtension(path, extension), filter};
 }
 
 std::string AskFileName(const std::string& defaultName, const std::string& extension, int open) {

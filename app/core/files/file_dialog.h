@@ -48,6 +48,8 @@ struct FileChoice {
 };
 /// The Open (open = 1) or Save As (open = 0) dialog with one filter per extension, the
 /// default name offered and the filter chosen last time for these extensions selected.
+/// The path follows the extension rule, except that an Open keeps an existing file whose
+/// extension differs only in case.
 FileChoice AskFileName(const std::string& defaultName, const std::vector<std::string>& extensions, int open);
 /// The dialog with one extension; the chosen path, or "" when it was cancelled.
 std::string AskFileName(const std::string& defaultName, const std::string& extension, int open);

@@ -39,6 +39,22 @@ TEST_F(FileDialog, TheChosenNameAlwaysEndsInTheExtensionAsPassed) {
     }
 }
 
+TEST_F(FileDialog, AnOpenKeepsAnExistingFileWhoseExtensionDiffersInCase) {
+    core_testing::writeFile(dir.file("DATA.OSC"), {1});
+    core_testing::writeFile(dir.file("notes.txt"), {1});
+    struct Case { std::string chosen; int open; std::string result; };
+    const Case cases[] = {
+        {dir.file("DATA.OSC"), 1, dir.file("DATA.OSC")},
+        {dir.file("DATA.OSC"), 0, dir.file("DATA.osc")},          // Save As names a new file
+        {dir.file("other.OSC"), 1, dir.file("other.osc")},        // no such file: the rule
+        {dir.file("notes.txt"), 1, dir.file("notes.txt.osc")},    // another extension: the rule
+    };
+    for (const Case& c : cases) {
+        dialogs.answer(c.chosen);
+        EXPECT_EQ(c.result, AskFileName("Norvi", "osc", c.open)) << c.chosen << " " << c.open;
+    }
+}
+
 TEST_F(FileDialog, OneFilterNamedAfterItsExtensionAndTheDefaultName) {
     dialogs.answer("/d/a");
     AskFileName("Norvi", "osc", 1);
