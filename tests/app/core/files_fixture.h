@@ -84,10 +84,8 @@ protected:
         norvi::setLinkCalls(&captures);
     }
     void TearDown() override {
-        norvi::setFileDialogs(nullptr);
         norvi::setMessageBoxes(nullptr);
-        norvi::setLocalClock(nullptr);
-        CoreTest::TearDown();  // puts the link calls back
+        CoreTest::TearDown();  // puts the other doors back
     }
     /// The "Error:%s!" box for path.
     static ShownBox fileError(const std::string& path) { return {"NorviOscillograph", "Error:" + path + "!"}; }

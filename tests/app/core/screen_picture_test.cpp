@@ -125,10 +125,6 @@ protected:
         window.dialogs = &dialogs;
         setScreenPictures(&window);
     }
-    void TearDown() override {
-        setScreenPictures(nullptr);
-        FilesTest::TearDown();
-    }
     FakeWindow window;
 };
 

@@ -85,8 +85,6 @@ protected:
         ASSERT_TRUE(app.InitInstance());
     }
     void TearDown() override {
-        setFileDialogs(nullptr);
-        setScreenPictures(nullptr);
         app.ExitInstance();
         GuiTest::TearDown();
     }
