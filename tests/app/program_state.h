@@ -4,10 +4,16 @@
 
 #include "core/control/window_state.h"
 #include "core/device/model_setup.h"
+#include "core/files/capture_documents.h"
+#include "core/files/file_dialog.h"
+#include "core/files/recent_files.h"
+#include "core/files/screen_picture.h"
+#include "core/lang/language_file.h"
 #include "core/lang/text_tables.h"
 #include "core/settings/settings_files.h"
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
+#include "core/state/local_time.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
 #include "core/state/readout_state.h"
@@ -39,6 +45,14 @@ inline void resetCoreGlobals() {
     norvi::g_tick = {};
     norvi::g_keys = {};
     norvi::g_windowState = {};
+    norvi::g_documents = {};
+    norvi::g_fileDialog = {};
+    norvi::g_recentFiles = {};
+    norvi::g_languageFile = {};
+    // The files' doors: no dialog, window or fixed time of an earlier test stays installed.
+    norvi::setFileDialogs(nullptr);
+    norvi::setScreenPictures(nullptr);
+    norvi::setLocalClock(nullptr);
 }
 
 }  // namespace app_testing

@@ -1,5 +1,6 @@
 #include "core/commands/command_table.h"
 
+#include "core/commands/file_commands.h"
 #include "core/lang/menu_texts.h"
 
 namespace norvi {
@@ -11,12 +12,13 @@ int languageTick(uint32_t id) { return LanguageItemTicked(id); }
 // is enabled and does nothing.
 constexpr Command kCommands[] = {
     // File
-    {57601, 57601, nullptr, nullptr, nullptr, nullptr},  // open
-    {57603, 57603, nullptr, nullptr, nullptr, nullptr},  // save
-    {57604, 57604, nullptr, nullptr, nullptr, nullptr},  // save as
-    {32772, 32772, nullptr, nullptr, nullptr, nullptr},  // auto-save
+    {57601, 57601, OnFileOpen, nullptr, nullptr, "Ctrl+O"},    // open
+    {57603, 57603, OnFileSave, nullptr, nullptr, "Ctrl+S"},    // save
+    {57604, 57604, OnFileSaveAs, nullptr, nullptr, "Ctrl+A"},  // save as
+    {32772, 32772, OnAutoSave, AutoSaveState, nullptr, nullptr},  // auto-save
     {32875, 32875, nullptr, nullptr, nullptr, nullptr},  // remember settings
-    {32771, 32771, nullptr, nullptr, nullptr, nullptr},  // save screen data
+    {32771, 32771, OnSaveScreenData, nullptr, nullptr, "Ctrl+P"},  // save screen data
+    {57616, 57619, OnRecentFile, nullptr, nullptr, nullptr},  // recent files 1..4
     {57665, 57665, nullptr, nullptr, nullptr, nullptr},  // exit
     // Set
     {32847, 32847, nullptr, nullptr, nullptr, nullptr},  // best screen size (menu)
@@ -55,7 +57,7 @@ constexpr Command kCommands[] = {
     {32809, 32809, nullptr, nullptr, nullptr, nullptr},  // start and pause
     {32814, 32815, nullptr, nullptr, nullptr, nullptr},  // shorter, longer time domain
     {32817, 32832, nullptr, nullptr, nullptr, nullptr},  // voltage decreases / increases
-    {32846, 32846, nullptr, nullptr, nullptr, nullptr},  // screen picture
+    {32846, 32846, OnScreenPicture, nullptr, nullptr, nullptr},  // screen picture
     {32859, 32859, nullptr, nullptr, nullptr, nullptr},  // clear all data
     {32848, 32848, nullptr, nullptr, nullptr, nullptr},  // real-time sampling indicator
 };
@@ -70,6 +72,8 @@ constexpr MenuRow kMenuLayout[] = {
     {K::Item, 32875, 120, "Remember the current settings"},
     {K::Separator, 0, -1, nullptr},
     {K::Item, 32771, 7, "Save the screen data\tCtrl+P"},
+    {K::Separator, 0, -1, nullptr},
+    {K::RecentFiles, 57616, -1, nullptr},
     {K::Separator, 0, -1, nullptr},
     {K::Item, 57665, 9, "Exit"},
     {K::End, 0, -1, nullptr},

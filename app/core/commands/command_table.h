@@ -31,6 +31,7 @@ enum class MenuRowKind : uint8_t {
     ChannelItems,   // eight commands id .. id + 7 captioned "CH1" .. "CH8"
     Separator,
     TopItem,        // a command directly on the menu bar
+    RecentFiles,    // the recent-file items id .. id + 3, captioned from the list, hidden without
 };
 
 struct MenuRow {

@@ -27,7 +27,8 @@ bool parseSeconds(const std::string& text, double& seconds) {
 }  // namespace
 
 std::string programOptionsHelp() {
-    return "Usage: NorviOscillograph [options]\n"
+    return "Usage: NorviOscillograph [options] [FILE.osc]\n"
+           "  FILE.osc               open this capture once the start-up is over\n"
            "  --program-dir DIR      keep settings, port index and captures in DIR\n"
            "                         (default: the current directory)\n"
            "  --port-map MAP         COM port numbers to devices, e.g. 1=/dev/pts/3,5=/dev/ttyUSB0\n"
@@ -63,6 +64,9 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
         };
         if (name == "--help" || name == "-h") {
             options.help = true;
+        } else if (!name.empty() && name[0] != '-') {
+            if (!options.captureFile.empty()) options.error = "only one capture file can be opened, not also " + name;
+            options.captureFile = name;
         } else if (name == "--timing") {
             options.timing = true;
         } else if (name == "--quit-after") {

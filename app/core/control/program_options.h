@@ -15,6 +15,7 @@ struct ProgramOptions {
     double quitAfterSeconds = 0;  // --quit-after: close the window after this long; 0 never
     bool timing = false;        // --timing: report start-up times on stderr
     bool help = false;
+    std::string captureFile;    // FILE: a capture to open once the start-up is over
     std::string error;          // not empty: the command line is wrong
 };
 

@@ -20,8 +20,8 @@ bool isAscii(std::string_view text) {
 // byte after a stray lead byte still comes through.
 size_t skipGbk(std::string_view) { return 1; }
 
-// Bytes to skip after UTF-8 input that GBK cannot take: the whole character when it is
-// well formed (a character GBK lacks), else the one bad byte.
+// Bytes to skip after UTF-8 input that cannot be converted: the whole character when it
+// is well formed, else the one bad byte.
 size_t skipUtf8(std::string_view rest) {
     const auto lead = (unsigned char)rest[0];
     const size_t length = lead >= 0xF0 && lead <= 0xF7 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
@@ -72,20 +72,54 @@ private:
 
 }  // namespace
 
-// Without a GBK converter in the C library both directions pass the bytes through, so the
-// tables then hold UTF-8 and still show correctly.
+// Without a GB18030 converter in the C library both directions pass the bytes through,
+// so the tables then hold UTF-8 and still show correctly.
 std::string textToUtf8(const char* bytes) {
     if (bytes == nullptr) return {};
     const std::string_view text(bytes, std::strlen(bytes));
     if (isAscii(text)) return std::string(text);
-    thread_local Converter converter("UTF-8", "GBK");
+    thread_local Converter converter("UTF-8", "GB18030");
     return converter.ok() ? converter.run(text, kUtf8Replacement, skipGbk) : std::string(text);
 }
 
 std::string utf8ToText(std::string_view utf8) {
     if (isAscii(utf8)) return std::string(utf8);
-    thread_local Converter converter("GBK", "UTF-8");
+    thread_local Converter converter("GB18030", "UTF-8");
     return converter.ok() ? converter.run(utf8, "?", skipUtf8) : std::string(utf8);
+}
+
+bool isUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = (unsigned char)text[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The second byte's range rules out overlong forms, surrogates and codes past U+10FFFF.
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + length > text.size()) return false;
+        const auto second = (unsigned char)text[i + 1];
+        if (second < low || second > high) return false;
+        for (size_t k = 2; k < length; ++k)
+            if (((unsigned char)text[i + k] & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
 }
 
 }  // namespace norvi

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/lang/language_file.h"
 #include "core/lang/text_encoding.h"
 #include "core/lang/text_sources.h"
 #include "core/settings/settings_files.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kSwitchLanguageEntry = 50;
 constexpr int kLanguageFileNoteEntry = 77;
+constexpr int kEnglishNameEntry = 1;  // "English" and "Chinese中文", the same in every language
+constexpr int kChineseNameEntry = 2;
 // Slot i of the extension window shows this entry.
 constexpr int kCaptionEntry[kEntryCaptionSlots] = {83, 84, 85, 86, 98, 99, 100, 101, 102, 103, 108, 109};
 
@@ -35,12 +38,15 @@ const char* TextIn(int language, int entry) {
 const char* TextEntry(int entry) { return TextIn(languageInUse(), entry); }
 
 void LoadTexts() {
+    bool found[kTextEntries] = {};
+    ReadLanguageFile(g_textState.table[kCustomLanguage], found);
     for (int k = 0; k < kTextEntries; ++k) {
         g_textState.table[kEnglish][k] = utf8ToText(kEnglishTexts[k]);
         g_textState.table[kChinese][k] = utf8ToText(kChineseTextsUtf8[k]);
-        // The custom table starts as a copy of English (its own strings, so that a
-        // language change re-reports every caption); the language file replaces entries.
-        g_textState.table[kCustomLanguage][k] = g_textState.table[kEnglish][k];
+        // An entry the file did not supply is a copy of English (its own string, so that a
+        // language change re-reports every caption); the two language names always are.
+        if (!found[k] || k == kEnglishNameEntry || k == kChineseNameEntry)
+            g_textState.table[kCustomLanguage][k] = g_textState.table[kEnglish][k];
     }
 }
 

@@ -28,6 +28,14 @@ int32_t LinkCalls::SetSendSpecialDataC(const uint8_t* bytes, int32_t length, int
     return g_link.SetSendSpecialDataC(bytes, length, priority);
 }
 
+int32_t LinkCalls::ReadDataFromFileC(const char* path, T_ssDrives_* record) {
+    return g_link.ReadDataFromFileC(path, record);
+}
+
+int32_t LinkCalls::WriteDataToFileC(const char* path) { return g_link.WriteDataToFileC(path); }
+
+void LinkCalls::DeInit() { g_link.DeInit(); }
+
 void setLinkCalls(LinkCalls* calls) { installed = calls ? calls : &libraryCalls; }
 
 LinkCalls& linkCalls() { return *installed; }

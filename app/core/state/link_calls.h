@@ -1,8 +1,9 @@
 #pragma once
 // The link library calls whose effects reach beyond the record (the start-up and
-// shutdown calls and the special data sent to the device), behind one door that a test
-// replaces to watch their order and arguments, to play an older library, or to keep
-// the real port search from starting. The door in place by default calls g_link.
+// shutdown calls, the special data sent to the device, the capture files), behind one
+// door that a test replaces to watch their order and arguments, to play an older
+// library, or to keep the real port search from starting. The door in place by default
+// calls g_link.
 
 #include <cstdint>
 
@@ -24,6 +25,11 @@ public:
     virtual int32_t Exit();
     /// (bytes, length, priority) -> 1 accepted, 0 busy.
     virtual int32_t SetSendSpecialDataC(const uint8_t* bytes, int32_t length, int32_t priority);
+    /// The capture file calls (they touch files the test owns).
+    virtual int32_t ReadDataFromFileC(const char* path, T_ssDrives_* record);
+    virtual int32_t WriteDataToFileC(const char* path);
+    /// Shuts the network side down (an Open during the start-up search).
+    virtual void DeInit();
 };
 
 /// Installs calls (a test's); nullptr puts back the ones that call g_link.

@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "core/commands/command_table.h"
+#include "core/files/recent_files.h"
 #include "core/lang/menu_texts.h"
 #include "core/lang/text_encoding.h"
 #include "core/lang/text_tables.h"
@@ -92,6 +93,11 @@ void CommandMenus::buildMenus(QMenuBar* menuBar) {
         case MenuRowKind::Separator:
             if (!open.empty()) open.back()->addSeparator();
             break;
+        case MenuRowKind::RecentFiles:
+            for (uint32_t i = 0; i < kRecentFiles && !open.empty(); ++i)
+                recentItems_.push_back(addItem(open.back(), row.id + i, QString()));
+            refreshRecentFiles();
+            break;
         case MenuRowKind::TopItem: {
             deviceItem_ = menuBar->addAction(captionOf(row));
             deviceItem_->setData(row.id);
@@ -119,7 +125,16 @@ void CommandMenus::buildToolBar(QToolBar* toolBar) {
     }
 }
 
+void CommandMenus::refreshRecentFiles() {
+    for (size_t i = 0; i < recentItems_.size(); ++i) {
+        const std::string caption = RecentFileCaption(i);
+        recentItems_[i]->setText(QString::fromStdString(caption));  // a path is UTF-8 already
+        recentItems_[i]->setVisible(!caption.empty());
+    }
+}
+
 void CommandMenus::updateMenu(QMenu* menu) {
+    refreshRecentFiles();
     for (QAction* action : menu->actions()) {
         if (QMenu* sub = action->menu()) {
             updateMenu(sub);

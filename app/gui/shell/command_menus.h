@@ -31,8 +31,11 @@ public:
     /// Gives the menu bar the current language's texts; the first call also removes the
     /// items of absent and digital channels.
     void rebuildTexts() override;
-    /// Applies the update rules to the items of one menu (and its sub-menus).
+    /// Applies the update rules to the items of one menu (and its sub-menus); the
+    /// recent-file items take the list's captions.
     void updateMenu(QMenu* menu);
+    /// Captions the recent-file items from the list; items without an entry are hidden.
+    void refreshRecentFiles();
     /// Applies the update rules to the toolbar buttons.
     void updateToolBar();
 
@@ -56,6 +59,7 @@ private:
     QAction* deviceItem_ = nullptr;
     std::map<uint32_t, QAction*> items_;
     std::map<uint32_t, QAction*> buttons_;
+    std::vector<QAction*> recentItems_;
     bool rebuilt_ = false;  // the first rebuild's removals happen once
 };
 

@@ -12,11 +12,15 @@
 
 #include "core/control/program_options.h"
 #include "core/control/startup_timing.h"
+#include "core/files/capture_documents.h"
 #include "core/settings/settings_files.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/oscillograph_app.h"
 #include "gui/shell/qt_event_loop.h"
+#include "gui/shell/qt_file_dialog.h"
 #include "gui/shell/qt_message_box.h"
+#include "gui/shell/qt_recent_files.h"
+#include "gui/shell/qt_screen_pictures.h"
 #include "platform/event_loop.h"
 
 namespace {
@@ -67,6 +71,9 @@ int main(int argc, char** argv) {
     if (options.timing) norvi::enableStartupTiming();
 
     norvi::setMessageBoxes(&norvi::qtMessageBoxes());
+    norvi::setFileDialogs(&norvi::qtFileDialogs());
+    norvi::setScreenPictures(&norvi::qtScreenPictures());
+    norvi::setRecentFileStore(&norvi::qtRecentFileStore());
     norvi::QtEventLoop loop;
     platform::installEventLoop(&loop);
     int result = 0;
@@ -76,6 +83,7 @@ int main(int argc, char** argv) {
             platform::installEventLoop(nullptr);
             return 1;
         }
+        if (!options.captureFile.empty()) norvi::RequestCaptureOpen(options.captureFile);
         ScreenshotOnClose screenshot(options.screenshot);
         if (!options.screenshot.empty()) app.mainFrame()->installEventFilter(&screenshot);
         if (options.quitAfterSeconds > 0)

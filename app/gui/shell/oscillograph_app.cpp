@@ -2,33 +2,19 @@
 
 #include <QCoreApplication>
 #include <QLayout>
-#include <QSettings>
 
+#include "core/files/recent_files.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/oscillograph_view.h"
 
 namespace norvi {
-namespace {
-
-QStringList loadRecentFiles() {
-    QSettings settings;
-    QStringList files;
-    settings.beginGroup("Recent File List");
-    for (int i = 1; i <= kRecentFiles; ++i) {
-        const QString file = settings.value(QStringLiteral("File%1").arg(i)).toString();
-        if (!file.isEmpty()) files << file;
-    }
-    return files;
-}
-
-}  // namespace
 
 CNorviOscillographApp::~CNorviOscillographApp() { ExitInstance(); }
 
 bool CNorviOscillographApp::InitInstance() {
     QCoreApplication::setOrganizationName(kRegistryKey);
     QCoreApplication::setApplicationName("NorviOscillograph");
-    recentFiles_ = loadRecentFiles();
+    LoadRecentFiles();
 
     auto* frame = new CMainFrame;
     if (!frame->PreCreateWindow() || !frame->OnCreate()) {

@@ -117,6 +117,7 @@ void CNorviOscillographView::OnTimer(uint32_t id) {
         noteDeviceSetUp();
     }
     MainTick();
+    OpenRequestedCapture();
     DockExtensionWindow(0);
     UpdateHistoryBar();
 }

@@ -50,13 +50,21 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadCommandLine,
                                            BadLine{{"--quit-after", "soon"}, "--quit-after needs a number"},
                                            BadLine{{"--quit-after", "-1"}, "--quit-after needs a number"},
                                            BadLine{{"--quit-after", "0"}, "--quit-after needs a number"},
-                                           BadLine{{"stray"}, "unknown option stray"}));
+                                           BadLine{{"a.osc", "b.osc"}, "only one capture file"}));
+
+TEST(ProgramOptions, AnArgumentWithoutDashesIsTheCaptureToOpen) {
+    const ProgramOptions o = parseProgramOptions({"--program-dir", "/tmp/p", "run 1.osc"});
+    EXPECT_EQ("", o.error);
+    EXPECT_EQ("run 1.osc", o.captureFile);
+    EXPECT_EQ("/tmp/p", o.programDir);
+    EXPECT_EQ("", parseProgramOptions({}).captureFile);
+}
 
 TEST(ProgramOptions, HelpNamesEveryOption) {
     EXPECT_TRUE(parseProgramOptions({"--help"}).help);
     const std::string help = norvi::programOptionsHelp();
     for (const char* name : {"--program-dir", "--port-map", "--net-broadcast", "--net-local", "--screenshot",
-                             "--quit-after", "--timing", "--help"})
+                             "--quit-after", "--timing", "--help", "FILE.osc"})
         EXPECT_NE(std::string::npos, help.find(name)) << name;
 }
 

@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,6 +16,7 @@
 #include "core/state/display_state.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
+#include "support/file_size_limit.h"
 
 using core_testing::CoreTest;
 using core_testing::readFile;
@@ -44,28 +43,9 @@ std::vector<uint8_t> blockBytes() {
     return {p, p + sizeof g_settings};
 }
 
-// Lowers the process's file size limit (with SIGXFSZ ignored, a write past it fails with
-// EFBIG) for the scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int);
-};
-
 }  // namespace
+
+using testing_support::FileSizeLimit;
 
 using SettingsFiles = CoreTest;
 

@@ -155,7 +155,8 @@ TEST_F(TextTables, EncodingLeavesAsciiAndMarksBadBytes) {
     EXPECT_EQ("", textToUtf8(nullptr));
     EXPECT_EQ("A\xEF\xBF\xBD" "B", textToUtf8("A\xFF" "B"));    // 0xFF is no GBK lead byte
     EXPECT_EQ("A\xEF\xBF\xBD", textToUtf8("A\xD6"));            // a lead byte cut off at the end
-    EXPECT_EQ("\xD6\xD0?x", utf8ToText("中\xF0\x9F\x98\x80x"));  // 😀 has no GBK code
+    EXPECT_EQ("\xD6\xD0\x94\x39\xFC\x36x", utf8ToText("中\xF0\x9F\x98\x80x"));  // 😀: GB18030's four bytes
+    EXPECT_EQ("中\xF0\x9F\x98\x80x", textToUtf8("\xD6\xD0\x94\x39\xFC\x36x"));
     EXPECT_EQ("?x", utf8ToText("\xC3x"));                      // not UTF-8
 }
 

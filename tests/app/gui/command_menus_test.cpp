@@ -74,7 +74,9 @@ TEST_F(CommandMenusTest, TheMenuBarHasNineMenusAndTheDeviceItem) {
 
 TEST_F(CommandMenusTest, EveryMenuHoldsItsItemsInOrder) {
     const uint32_t s = kSeparator;
-    EXPECT_EQ((std::vector<uint32_t>{57601, 57603, 57604, 32772, 32875, s, 32771, s, 57665}), idsOf(menus->topMenu(0)));
+    EXPECT_EQ((std::vector<uint32_t>{57601, 57603, 57604, 32772, 32875, s, 32771, s, 57616, 57617, 57618, 57619, s,
+                                     57665}),
+              idsOf(menus->topMenu(0)));
     EXPECT_EQ((std::vector<uint32_t>{32847, s, 32835, 32834, s, 32849, s, 32874}), idsOf(menus->topMenu(1)));
     EXPECT_EQ(join({range(32782), {s, 32774, kSubMenu, kSubMenu, s, 32860, 32861, 32862, 32863, s, 32773}}),
               idsOf(menus->topMenu(2)));

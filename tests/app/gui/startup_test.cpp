@@ -190,7 +190,8 @@ TEST_F(StartUp, ShutdownWritesTheSettingsFilesBeforeTheLinkLibraryExits) {
         app.ExitInstance();
     }
     EXPECT_EQ((std::vector<std::string>{"GetNetConnectSt", "Exit"}), linkLog().calls);
-    EXPECT_EQ((std::vector<std::string>{"Norvi.cfg", "PortIndex.cfg", "Zelk-21.cfg"}), linkLog().filesAtExit);
+    EXPECT_EQ((std::vector<std::string>{"Language.txt", "Norvi.cfg", "PortIndex.cfg", "Zelk-21.cfg"}),
+              linkLog().filesAtExit);
 
     const std::vector<uint8_t> settings = readFile(programDir.file("Norvi.cfg"));
     ASSERT_EQ(1032u, settings.size());
