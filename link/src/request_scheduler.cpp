@@ -186,11 +186,13 @@ void serialTick(bool model52A) {
     if (record == nullptr) return;
     T_ssDrives_& r = *record;
     SerialSchedulerState& s = g_sched;
-    const uint32_t now = platform::tickCount();
     if (reopenCheck(s.lastReopen)) {
         s.cycleCount = kCyclePassesAfterReopen;
         startDtrPulse();
     }
+    // Read after the reopen, which takes time: the pulse it started must not look older
+    // than it is.
+    const uint32_t now = platform::tickCount();
     std::lock_guard lock(g_serial.mutex);
     platform::SerialPort* port = g_serial.port.get();
     dtrPulseStep(port, now);

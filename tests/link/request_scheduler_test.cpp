@@ -409,3 +409,46 @@ TEST_F(SerialTick, BlockFamilyTickParsesTheDevicesBytes) {
     EXPECT_EQ(3u, record.PointComData[0]);
     EXPECT_EQ(0x40, record.RequestFrame[2] & 0x40);  // the block family's time base bit
 }
+
+namespace {
+
+// Opens the fixture's ports, but every open takes some milliseconds, as on a real port.
+class SlowOpenProvider final : public platform::SerialPortProvider {
+public:
+    SlowOpenProvider(platform::SerialPortProvider& ports, platform::VirtualClock& clock) : ports_(ports), clock_(clock) {}
+    std::unique_ptr<platform::SerialPort> open(int number) override {
+        clock_.advance(kOpenMs);
+        return ports_.open(number);
+    }
+    static constexpr uint32_t kOpenMs = 7;
+
+private:
+    platform::SerialPortProvider& ports_;
+    platform::VirtualClock& clock_;
+};
+
+}  // namespace
+
+TEST_F(SerialTick, PulseOfAReopenLastsItsFullTime) {
+    record.ComPort = 3;
+    record.BaudRate = 2000000;
+    tick(700);  // the settings cycle and its pulses are over
+    ASSERT_FALSE(dtrPulseRunning());
+    ASSERT_FALSE(line->dtr());
+    SlowOpenProvider slow(provider, clock);
+    platform::installSerialPortProvider(&slow);
+    g_link.deviceIdentified = true;
+    record.ClockConnectHardware = 99;  // twelve seconds without a status reply
+    const uint32_t reopenedAt = clock.now() + 30 + SlowOpenProvider::kOpenMs;
+    tick();
+    ASSERT_EQ(2, line->opens());
+    tick(100);
+    // The line rises in the reopen's tick or the next and falls no sooner than 2 s after the
+    // pulse began (the settings cycle that the reopen restarts may extend it).
+    const auto changes = dtrChangesFrom(reopenedAt);
+    ASSERT_GE(changes.size(), 2u);
+    EXPECT_TRUE(changes[0].high);
+    EXPECT_LE(changes[0].tick, reopenedAt + 30);
+    EXPECT_FALSE(changes[1].high);
+    EXPECT_GE(changes[1].tick, reopenedAt + 2000);
+}
