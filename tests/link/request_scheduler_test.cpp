@@ -320,11 +320,12 @@ TEST_F(SerialTick, SpecialDataGoesOutOnlyBetweenRequests) {
 TEST_F(SerialTick, SpecialDataWaitsWhileARequestIsDueAndBlocksTheNextBuild) {
     tick(400);  // the interval is 400 ms and nothing changes any more
     const size_t before = written.size();
-    // Queue right after a request: bytes go out until the next request is due, then the
-    // request (built before the data was queued) goes out whole, then the rest.
+    // Queue right after a request: bytes go out until the next request is due and the
+    // next frame of the data begins, then the request (built before the data was queued)
+    // goes out whole, then the rest.
     while (written.size() % 10 != 0 || written.size() == before) tick();
-    std::vector<uint8_t> special(20);
-    for (size_t i = 0; i < special.size(); ++i) special[i] = uint8_t(0x40 + i);
+    std::vector<uint8_t> special(20);  // four frames of five bytes
+    for (size_t i = 0; i < special.size(); ++i) special[i] = i % 5 == 0 ? 0xFF : uint8_t(0x40 + i);
     const Frame last = requests().back().bytes;
     record.TriggerLevel[0] = 0x22;  // not built while the data is pending
     ASSERT_EQ(1, setSendSpecialData(special.data(), int32_t(special.size()), 0));
@@ -333,11 +334,12 @@ TEST_F(SerialTick, SpecialDataWaitsWhileARequestIsDueAndBlocksTheNextBuild) {
     ASSERT_LE(first + 40, written.size());
     std::vector<uint8_t> seen;
     for (size_t i = first; i < first + 30; ++i) seen.push_back(written[i].byte);
-    // 400 ms after the request's last byte: 14 ticks of special data, then the request.
+    // 400 ms after the request's last byte, 13 bytes of special data are out: the request
+    // waits for the fourth frame, which begins at byte 15.
     std::vector<uint8_t> expected;
-    for (size_t i = 0; i < 13; ++i) expected.push_back(special[i]);
+    for (size_t i = 0; i < 15; ++i) expected.push_back(special[i]);
     for (uint8_t b : last) expected.push_back(b);
-    for (size_t i = 13; i < special.size(); ++i) expected.push_back(special[i]);
+    for (size_t i = 15; i < special.size(); ++i) expected.push_back(special[i]);
     EXPECT_EQ(expected, seen);
     EXPECT_EQ(0xFF, written[first + 30].byte);  // built again once the data has gone
     EXPECT_EQ(0x22, written[first + 35].byte);
@@ -451,4 +453,33 @@ TEST_F(SerialTick, PulseOfAReopenLastsItsFullTime) {
     EXPECT_LE(changes[0].tick, reopenedAt + 30);
     EXPECT_FALSE(changes[1].high);
     EXPECT_GE(changes[1].tick, reopenedAt + 2000);
+}
+
+TEST_F(SerialTick, RequestStartsOnlyBetweenWholeSpecialDataFrames) {
+    // The tuning packet: two five-byte register commands, each starting 0xFF, which
+    // restarts the device's framing. A request may go between them, never into one.
+    const std::vector<uint8_t> tuning = {0xFF, 0x04, 0x00, 0x19, 0x1D, 0xFF, 0x04, 0x04, 0x02, 0x06};
+    for (int wait = 0; wait < 14; ++wait) {
+        SCOPED_TRACE(testing::Message() << "queued " << wait << " ticks after a request");
+        resetRequestScheduler();
+        written.clear();
+        tick(60);
+        do tick();
+        while (written.size() % 10 != 0 || written.back().tick != clock.now());  // a request's last byte
+        tick(wait);
+        const size_t first = written.size();
+        ASSERT_EQ(1, setSendSpecialData(tuning.data(), int32_t(tuning.size()), 0));
+        tick(40);
+        ASSERT_GE(written.size(), first + 20);
+        std::vector<uint8_t> seen;
+        for (size_t i = first; i < first + 20; ++i) seen.push_back(written[i].byte);
+        // The request is the ten bytes starting FF 09 among them.
+        size_t at = 0;
+        while (at + 1 < seen.size() && !(seen[at] == 0xFF && seen[at + 1] == 0x09)) ++at;
+        ASSERT_LE(at, 10u) << testing::PrintToString(seen);
+        EXPECT_EQ(0u, at % 5) << "the request split a register command at byte " << at;
+        std::vector<uint8_t> special = seen;
+        special.erase(special.begin() + ptrdiff_t(at), special.begin() + ptrdiff_t(at + 10));
+        EXPECT_EQ(tuning, special);
+    }
 }
