@@ -66,8 +66,10 @@ protected:
     }
 
     void startDevice(const char* family, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--pty", "--family", family, "--model", "Zelk-52A",
-                                         "--signal", "1=sine:50", "--signal", "2=square:50"};
+        // Through a link of the simulator's own: a reopen after it ended finds nothing, never
+        // a terminal that reuses its number.
+        std::vector<std::string> args = {"--pty", "--link", device.privatePath("com7"), "--family", family,
+                                         "--model", "Zelk-52A", "--signal", "1=sine:50", "--signal", "2=square:50"};
         args.insert(args.end(), extra.begin(), extra.end());
         ASSERT_TRUE(device.start(ZELK_DEVSIM_PATH, args));
         const auto path = device.firstLine(3000);
