@@ -211,12 +211,11 @@ void serialTick(bool model52A) {
 
     const int32_t acqMode = loadRelaxed(r.AcqMode);
     if (acqMode != 1 && acqMode != 2) return;
-    uint8_t buffer[kSerialReadMax];
-    const size_t n = readSerialInput(port, buffer);
+    const std::span<const uint8_t> input = readSerialInput(port);
     if (acqMode == 1)
-        parseStream(buffer, n);
+        parseStream(input.data(), input.size());
     else
-        parseBlock(buffer, n);
+        parseBlock(input.data(), input.size());
     transmitStep(r, port, now);
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "link/zelk_connect_c.h"
@@ -374,15 +376,43 @@ TEST_F(RecordTest, SpecialDataBeyondTheBufferIsRefused) {
     EXPECT_EQ(1, setSendSpecialData(bytes.data(), 256, 0));
 }
 
-TEST_F(SerialTick, TickReadsWhatThePortHoldsAtMost4096) {
-    std::vector<uint8_t> bytes(5000, 0x10);
+TEST_F(SerialTick, ReadTakesWhatThePortHoldsUntilItIsEmptyAtMost64KiB) {
+    // The port hands its queue over 4,095 bytes at a time, as a tty's line discipline does.
+    line->setReadLimit(4095);
+    std::vector<uint8_t> bytes(70000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i % 251);
     line->deviceWrite(bytes);
-    uint8_t buffer[kSerialReadMax];
     std::lock_guard lock(zelk::g_serial.mutex);
-    EXPECT_EQ(4096u, readSerialInput(zelk::g_serial.port.get(), buffer));
-    EXPECT_EQ(904u, readSerialInput(zelk::g_serial.port.get(), buffer));
-    EXPECT_EQ(0u, readSerialInput(zelk::g_serial.port.get(), buffer));
-    EXPECT_EQ(0u, readSerialInput(nullptr, buffer));
+    platform::SerialPort* port = zelk::g_serial.port.get();
+    const std::span<const uint8_t> first = readSerialInput(port);
+    ASSERT_EQ(65536u, first.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), bytes.begin()));
+    const std::span<const uint8_t> rest = readSerialInput(port);
+    ASSERT_EQ(70000u - 65536u, rest.size());
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), bytes.begin() + 65536));
+    EXPECT_TRUE(readSerialInput(port).empty());
+    EXPECT_TRUE(readSerialInput(nullptr).empty());
+}
+
+TEST_F(SerialTick, OneTickParsesAllThatAFullLineCarriedMeanwhile) {
+    tick(600);  // cycle over, no pulse running
+    ASSERT_FALSE(dtrPulseRunning());
+    // 6,000 bytes, what 2,000,000 bit/s carries in 30 ms, handed over 4,095 at a time: a
+    // status reply (D = 1600, stream channel 3, mask 0x0F), then 1,498 samples of each of
+    // channels 0 to 3 in turn.
+    line->setReadLimit(4095);
+    std::vector<uint8_t> bytes = {0xFF, 0x07, 0x40, 0x66, 0x00, 0x60, 0x00, 0x0F};
+    for (int i = 0; i < 4 * 1498; ++i) bytes.push_back(uint8_t(1 + i % 4));
+    ASSERT_EQ(6000u, bytes.size());
+    line->deviceWrite(bytes);
+    tick();
+    EXPECT_EQ(1, record.GoodReplies);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(1498u, record.PointComData[c]) << c;
+        EXPECT_EQ(1 + c, record.Ring[c][1497]) << c;
+    }
+    std::lock_guard lock(zelk::g_serial.mutex);
+    EXPECT_EQ(0u, zelk::g_serial.port->status()->inQueue);
 }
 
 TEST_F(SerialTick, StreamFamilyTickParsesTheDevicesBytes) {

@@ -112,6 +112,22 @@ TEST_F(MemoryPortTest, ReadsTakeBytesInOrderAndWritesReachTheDevice) {
     EXPECT_TRUE(line->takeHostBytes().empty());
 }
 
+TEST_F(MemoryPortTest, AReadLimitShowsAndHandsOverTheQueueInPieces) {
+    auto port = platform::openComPort(7);
+    line->setReadLimit(3);
+    line->deviceWrite({1, 2, 3, 4, 5});
+    EXPECT_EQ(port->status()->inQueue, 3u);
+    uint8_t buffer[8] = {};
+    ASSERT_EQ(port->read(buffer, sizeof buffer), 3);
+    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 3), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(port->status()->inQueue, 2u);
+    ASSERT_EQ(port->read(buffer, sizeof buffer), 2);
+    EXPECT_EQ(buffer[1], 5);
+    line->setReadLimit(0);
+    line->deviceWrite(std::vector<uint8_t>(7, 9));
+    EXPECT_EQ(port->status()->inQueue, 7u);
+}
+
 TEST_F(MemoryPortTest, DeviceMayAnswerFromInsideTheWriteCallback) {
     auto port = platform::openComPort(7);
     std::vector<size_t> chunks;
