@@ -139,6 +139,7 @@ public:
         return n;
     }
     long write(const uint8_t* bytes, size_t count) override { return port_->write(bytes, count); }
+    std::optional<platform::LineErrors> takeLineErrors() override { return port_->takeLineErrors(); }
 
     uint64_t taken = 0;
 

@@ -22,10 +22,20 @@ struct SerialInput {
 
 SerialInput g_input;
 
+// Adds what the port's driver counted as lost or damaged input since the last tick.
+void countLineErrors(platform::SerialPort& port) {
+    const auto errors = port.takeLineErrors();
+    if (!errors || g_link.record == nullptr) return;
+    LinkInfoBlock& info = g_link.record->LinkInfo;
+    info.InputOverruns += errors->overruns;
+    info.InputFramingErrors += errors->framing;
+}
+
 }  // namespace
 
 std::span<const uint8_t> readSerialInput(platform::SerialPort* port) {
     if (port == nullptr) return {};
+    countLineErrors(*port);
     size_t n = 0;
     // A tty hands over what its line discipline holds (4,095 bytes on Linux) while more
     // waits in the driver: read until the port reports nothing queued.

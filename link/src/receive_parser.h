@@ -31,7 +31,8 @@ inline constexpr size_t kSerialReadMax = 65536;
 /// Reads what the port has received, until it reports nothing queued or kSerialReadMax
 /// bytes have been read, each read only for the count the driver reports queued; empty
 /// when there is no port or its state cannot be read. The bytes stay valid until the next
-/// call. The caller holds g_serial.mutex, on the GUI thread.
+/// call. Input the driver counted as lost or damaged is added to LinkInfo's
+/// InputOverruns and InputFramingErrors. The caller holds g_serial.mutex, on the GUI thread.
 std::span<const uint8_t> readSerialInput(platform::SerialPort* port);
 
 /// The packet parser's link statistics.

@@ -63,6 +63,11 @@ public:
         return static_cast<long>(count);
     }
 
+    std::optional<LineErrors> takeLineErrors() override {
+        std::lock_guard lock(line_->mutex_);
+        return std::exchange(line_->lineErrors_, {});
+    }
+
 private:
     // What one read can take now. Called locked.
     size_t readable() const {
@@ -137,6 +142,12 @@ void MemorySerialLine::setStatusReadable(bool readable) {
 void MemorySerialLine::setAvailable(bool available) {
     std::lock_guard lock(mutex_);
     available_ = available;
+}
+
+void MemorySerialLine::addLineErrors(uint32_t overruns, uint32_t framing) {
+    std::lock_guard lock(mutex_);
+    lineErrors_.overruns += overruns;
+    lineErrors_.framing += framing;
 }
 
 void MemorySerialLine::setReadLimit(size_t bytes) {

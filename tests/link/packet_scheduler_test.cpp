@@ -76,6 +76,11 @@ TEST_F(PacketTick, PacketModeParsesAllThatArrivedAtOnce) {
     EXPECT_EQ(0, std::strncmp("[9000  8998  9000  99%] FF 33 11 ", record.TraceText[2], 33)) << record.TraceText[2];
     readAndParsePacketPort();  // nothing more arrived
     EXPECT_EQ(9000u, packetStatistics().bytesReceived);
+    // What the port lost meanwhile is counted as in the serial tick.
+    line->addLineErrors(2, 5);
+    readAndParsePacketPort();
+    EXPECT_EQ(2u, record.LinkInfo.InputOverruns);
+    EXPECT_EQ(5u, record.LinkInfo.InputFramingErrors);
 }
 
 TEST_F(PacketTick, OneRequestEvery12thTickInOneWrite) {

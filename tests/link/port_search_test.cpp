@@ -182,7 +182,9 @@ TEST_F(PortSearch, ALostByteNeverIdentifiesAnotherModel) {
             }
         }
         // Where whole replies get through, the device is still found.
-        if (dropEvery == 29) EXPECT_GT(found, 0);
+        if (dropEvery == 29) {
+            EXPECT_GT(found, 0);
+        }
     }
 }
 

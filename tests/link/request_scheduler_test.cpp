@@ -415,6 +415,25 @@ TEST_F(SerialTick, OneTickParsesAllThatAFullLineCarriedMeanwhile) {
     EXPECT_EQ(0u, zelk::g_serial.port->status()->inQueue);
 }
 
+TEST_F(SerialTick, InputThePortLostIsCountedAcrossTicksAndReopens) {
+    line->addLineErrors(3, 1);
+    tick();
+    EXPECT_EQ(3u, record.LinkInfo.InputOverruns);
+    EXPECT_EQ(1u, record.LinkInfo.InputFramingErrors);
+    tick();
+    EXPECT_EQ(3u, record.LinkInfo.InputOverruns);
+    // A reopened port counts from its open; the record goes on adding.
+    zelk::closeSerialPort();
+    {
+        std::lock_guard lock(zelk::g_serial.mutex);
+        zelk::g_serial.port = platform::openComPort(3);
+    }
+    line->addLineErrors(40, 0);
+    tick();
+    EXPECT_EQ(43u, record.LinkInfo.InputOverruns);
+    EXPECT_EQ(1u, record.LinkInfo.InputFramingErrors);
+}
+
 TEST_F(SerialTick, StreamFamilyTickParsesTheDevicesBytes) {
     tick(600);  // cycle over, no pulse running
     ASSERT_FALSE(dtrPulseRunning());

@@ -128,6 +128,20 @@ TEST_F(MemoryPortTest, AReadLimitShowsAndHandsOverTheQueueInPieces) {
     EXPECT_EQ(port->status()->inQueue, 7u);
 }
 
+TEST_F(MemoryPortTest, LineErrorsAreTakenOnce) {
+    auto port = platform::openComPort(7);
+    auto none = port->takeLineErrors();
+    ASSERT_TRUE(none);
+    EXPECT_EQ(0u, none->overruns + none->framing);
+    line->addLineErrors(3, 1);
+    line->addLineErrors(2, 0);
+    auto taken = port->takeLineErrors();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(5u, taken->overruns);
+    EXPECT_EQ(1u, taken->framing);
+    EXPECT_EQ(0u, port->takeLineErrors()->overruns);
+}
+
 TEST_F(MemoryPortTest, DeviceMayAnswerFromInsideTheWriteCallback) {
     auto port = platform::openComPort(7);
     std::vector<size_t> chunks;
