@@ -44,14 +44,21 @@ public:
         return scratch_->path().empty() ? std::string() : scratch_->file(name);
     }
 
-    /// Starts program with arguments, its standard output on a pipe; false when it cannot start.
-    bool start(const std::string& program, const std::vector<std::string>& arguments) {
+    /// Starts program with arguments, its standard output on a pipe and, with errorPath,
+    /// its standard error into that file; false when it cannot start.
+    bool start(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& errorPath = "") {
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) return false;
         pid_ = fork();
         if (pid_ < 0) return false;
         if (pid_ == 0) {
             dup2(out[1], STDOUT_FILENO);
+            if (!errorPath.empty()) {
+                const int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                if (err < 0) _exit(127);
+                dup2(err, STDERR_FILENO);
+            }
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(program.c_str()));
             for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
