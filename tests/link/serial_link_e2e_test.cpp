@@ -233,12 +233,18 @@ TEST_F(SerialLinkE2E, VanishedDeviceIsRetriedWithoutCrashingAndFoundAgain) {
     startLink();
     ASSERT_TRUE(samplesBeyond(300, 6000));
     device.stop();
+    loop.runFor(100);  // whatever was still on its way
+    const uint32_t last[2] = {g_record.PointComData[0], g_record.PointComData[1]};
     g_record.ClockConnectHardware = 99;
-    loop.runFor(500);  // the reopen fails: the path is gone
+    loop.runFor(500);  // the reopen fails: the link leads nowhere now
     {
         std::lock_guard lock(zelk::g_serial.mutex);
         EXPECT_EQ(nullptr, zelk::g_serial.port);
     }
+    // A device that is gone looks gone: the watchdog runs on down and nothing is stored.
+    EXPECT_LT(g_record.ClockConnectHardware, 99);
+    EXPECT_EQ(last[0], g_record.PointComData[0]);
+    EXPECT_EQ(last[1], g_record.PointComData[1]);
     // The device comes back on the same COM port number; the next reopen, 3 s later, takes it.
     const uint32_t before = g_record.PointComData[0];
     startDevice("packet");
