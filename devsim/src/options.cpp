@@ -113,6 +113,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(&v) || v.empty()) return fail("--port needs a tty path");
             o.endpoint = ProgramOptions::Endpoint::Port;
             o.portPath = v;
+        } else if (a == "--link") {
+            if (!value(&v) || v.empty() || v[0] != '/') return fail("--link needs an absolute path");
+            o.linkPath = v;
         } else if (a == "--bridge") {
             if (o.endpoint != ProgramOptions::Endpoint::None && o.endpoint != ProgramOptions::Endpoint::Bridge)
                 return fail("--pty, --port and --bridge exclude each other");
@@ -155,6 +158,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (o.device.signals[c] && c >= o.device.model->channels)
             return fail("--signal: channel " + std::to_string(c + 1) + " does not exist on " +
                         std::string(o.device.model->name));
+    if (!o.linkPath.empty() && o.endpoint != ProgramOptions::Endpoint::Pty) return fail("--link needs --pty");
     o.device.bitRate = o.baud;
     if (o.endpoint == ProgramOptions::Endpoint::Bridge) {
         if (o.hangupAfterMs != 0) return fail("--hangup-after needs --pty");
@@ -173,6 +177,8 @@ std::string usageText() {
            "\n"
            "Where:\n"
            "  --pty                      create a pseudo-terminal; its slave path is the first output line\n"
+           "  --link PATH                with --pty: make PATH a symbolic link to the terminal that leads\n"
+           "                             nowhere once zelk-devsim has ended; PATH is then the first line\n"
            "  --port PATH                serve an existing tty instead (configured raw at --baud)\n"
            "  --baud RATE                bit rate of --port, and of the pty until the host sets one [2000000]\n"
            "  --line-rate RATE           understand the host only while the line runs at RATE [any]\n"

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,7 +75,7 @@ std::unique_ptr<TtyEndpoint> TtyEndpoint::createPty(uint32_t baud, std::string* 
         *error = errorText("cannot name the pseudo-terminal", "");
         return nullptr;
     }
-    e->path_ = name;
+    e->path_ = e->slavePath_ = name;
     if (!e->holdSlave(error)) return nullptr;
     return e;
 }
@@ -97,19 +98,44 @@ std::unique_ptr<TtyEndpoint> TtyEndpoint::openPort(const std::string& path, uint
 }
 
 TtyEndpoint::~TtyEndpoint() {
+    // Only the link this endpoint made: whatever else took the name since stays.
+    char target[PATH_MAX];
+    const ssize_t n = linkTarget_.empty() ? -1 : ::readlink(path_.c_str(), target, sizeof target);
+    if (n > 0 && std::string(target, size_t(n)) == linkTarget_) ::unlink(path_.c_str());
     if (slaveFd_ >= 0) ::close(slaveFd_);
     if (fd_ >= 0) ::close(fd_);
 }
 
 bool TtyEndpoint::holdSlave(std::string* error) {
-    if (slaveFd_ >= 0) ::close(slaveFd_);
-    slaveFd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (slaveFd_ < 0) {
-        *error = errorText("cannot open", path_);
+    const int fd = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errorText("cannot open", slavePath_);
         return false;
     }
+    if (slaveFd_ < 0) {
+        slaveFd_ = fd;
+    } else {
+        // In place of the old descriptor, under its number.
+        const int kept = ::dup3(fd, slaveFd_, O_CLOEXEC);
+        ::close(fd);
+        if (kept < 0) {
+            *error = errorText("cannot keep hold of", slavePath_);
+            return false;
+        }
+    }
     // Raw from the start: a fresh slave echoes, which would send the host's bytes back.
-    return makeRaw(slaveFd_, baud_, path_, error);
+    return makeRaw(slaveFd_, baud_, slavePath_, error);
+}
+
+bool TtyEndpoint::linkAt(const std::string& linkPath, std::string* error) {
+    const std::string target = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(slaveFd_);
+    if (::symlink(target.c_str(), linkPath.c_str()) != 0) {
+        *error = errorText("cannot make the link", linkPath);
+        return false;
+    }
+    linkTarget_ = target;
+    path_ = linkPath;
+    return true;
 }
 
 uint32_t TtyEndpoint::bitRate() const {

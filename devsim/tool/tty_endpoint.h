@@ -30,7 +30,14 @@ public:
     /// end-of-file from then on; the slave path stays and can be opened again.
     bool hangUp(std::string* error);
     /// Re-establishes this end's hold on the slave (after a hang-up reported on the master).
+    /// The descriptor keeps its number, which a link (below) names.
     bool holdSlave(std::string* error);
+    /// Makes linkPath a symbolic link to this process's own descriptor of the slave, and
+    /// the path the host opens. The link leads nowhere once the process has ended, however
+    /// it ended, so that a host that reopens it later can never reach the terminal a
+    /// recycled pseudo-terminal number gives someone else; it is removed when the
+    /// endpoint is destroyed. Fails when linkPath exists.
+    bool linkAt(const std::string& linkPath, std::string* error);
 
 private:
     TtyEndpoint() = default;
@@ -40,6 +47,8 @@ private:
     bool isPty_ = false;
     uint32_t baud_ = 0;
     std::string path_;
+    std::string slavePath_;  // the pseudo-terminal's own slave path
+    std::string linkTarget_;  // what the link made by linkAt points at
 };
 
 }  // namespace devsim

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<TtyEndpoint> endpoint = options.endpoint == ProgramOptions::Endpoint::Pty
                                                 ? TtyEndpoint::createPty(options.baud, &error)
                                                 : TtyEndpoint::openPort(options.portPath, options.baud, &error);
-    if (!endpoint) {
+    if (!endpoint || (!options.linkPath.empty() && !endpoint->linkAt(options.linkPath, &error))) {
         std::fprintf(stderr, "zelk-devsim: %s\n", error.c_str());
         return 1;
     }

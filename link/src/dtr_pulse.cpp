@@ -36,7 +36,9 @@ void dtrPulseStep(platform::SerialPort* port, uint32_t now) {
     if (g_dtr.state == PulseState::Idle || port == nullptr || g_link.record == nullptr) return;
     if (!port->status()) return;
     // A line that cannot be driven (a pseudo-terminal) is tolerated: the pulse runs anyway.
-    if (now - g_link.record->PulseTick >= kPulseMs) {
+    // A pulse started after `now` was taken has run for no time yet, not for 49 days.
+    const int32_t elapsed = int32_t(now - g_link.record->PulseTick);
+    if (elapsed >= int32_t(kPulseMs)) {
         port->setDtr(false);
         g_dtr.state = PulseState::Idle;
     } else if (g_dtr.state == PulseState::Starting) {

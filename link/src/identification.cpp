@@ -24,6 +24,27 @@ IdentChallenge drawChallenge() {
     return makeChallenge([] { return uint32_t(generator()); });
 }
 
+namespace {
+
+// The models the program recognises by the start of the name: the two digits and, where
+// the program compares it, the letter (0: any letter).
+struct KnownModel {
+    char digit1, digit2, letter;
+};
+
+constexpr KnownModel kKnownModels[] = {
+    {'4', '3', 'B'}, {'5', '3', 0}, {'5', '2', 'A'}, {'2', '1', 0}, {'8', '1', 0},
+};
+
+}  // namespace
+
+bool isKnownModel(const uint8_t* body) {
+    const frames::ModelFields f = frames::decodeModelFields(body);
+    for (const KnownModel& m : kKnownModels)
+        if (f.name5 == m.digit1 && f.name6 == m.digit2 && (m.letter == 0 || f.name7 == m.letter)) return true;
+    return false;
+}
+
 void applyModelFields(T_ssDrives_& r, const uint8_t* body) {
     const frames::ModelFields f = frames::decodeModelFields(body);
     storeRelaxed(r.DeviceName[5], f.name5);

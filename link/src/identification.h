@@ -24,6 +24,10 @@ IdentChallenge makeChallenge(const std::function<uint32_t()>& random);
 /// makeChallenge with the calling thread's own pseudo-random generator.
 IdentChallenge drawChallenge();
 
+/// True when the model fields of an identification body name a model the program sets up
+/// by name: Zelk-43B, Zelk-53, Zelk-52A, Zelk-21 or Zelk-81.
+bool isKnownModel(const uint8_t* body);
+
 /// Writes DeviceName[5], [6], [7], [9], VoltsSpec, ValueBoxOn, FixedRange and
 /// DisplayVoltageMultiple from an identification body.
 void applyModelFields(T_ssDrives_& record, const uint8_t* body);

@@ -44,25 +44,55 @@ bool linkSettled(const T_ssDrives_& r) {
 // The reply ending at the window's last byte, if it is one.
 enum class Reply { None, Matched, Extended };
 
-Reply examineWindow(T_ssDrives_& r, const uint8_t* window, size_t filled, const IdentChallenge& challenge) {
-    if (filled >= frames::kIdentReplySize) {
-        const uint8_t* reply = window + filled - frames::kIdentReplySize;
-        if (reply[0] == frames::kFrameStart && reply[1] == frames::kIdentReplyLength) {
-            copyRelaxed(r.DeviceInfo, reply, frames::kIdentReplySize);
-            const uint32_t answer = frames::bodyAnswer(reply + 2);
-            const int32_t mode = answer == challenge.expectedStream ? 1 : answer == challenge.expectedBlock ? 2 : 0;
-            storeRelaxed(r.AcqMode, mode);
-            if (mode != 0) {
-                applyModelFields(r, reply + 2);
-                return Reply::Matched;
-            }
+// A reply of a model the program does not know, held until the next frame the device
+// sends turns out to be the same reply.
+struct HeldReply {
+    uint8_t bytes[frames::kExtIdentReplySize] = {};
+    size_t size = 0;
+    uint64_t frame = 0;  // which 0xFF of the probe started it
+};
+
+// The last `size` bytes of the window when they can be a reply: 0xFF, the length byte and
+// no other 0xFF. The answer never holds one and the model fields are text, so a 0xFF
+// after the header means a lost byte let the next frame's start into the window.
+const uint8_t* replyAtEnd(const uint8_t* window, size_t filled, size_t size, uint8_t lengthByte) {
+    if (filled < size) return nullptr;
+    const uint8_t* reply = window + filled - size;
+    if (reply[0] != frames::kFrameStart || reply[1] != lengthByte) return nullptr;
+    return std::memchr(reply + 2, frames::kFrameStart, size - 2) == nullptr ? reply : nullptr;
+}
+
+// A reply with the right answer is taken at once when it names a known model; any other
+// only when the device's next frame is the same reply. A lost byte that something other
+// than a 0xFF made up for turns a known model's fields into unknown ones, and a device
+// that loses bytes at a steady pace repeats the same damage some frames later, never in
+// the frame right after. `frame` counts the 0xFF bytes the probe has received.
+bool confirmed(const uint8_t* reply, size_t size, uint64_t frame, HeldReply& held) {
+    if (isKnownModel(reply + 2)) return true;
+    if (held.size == size && held.frame + 1 == frame && std::memcmp(held.bytes, reply, size) == 0) return true;
+    std::memcpy(held.bytes, reply, size);
+    held.size = size;
+    held.frame = frame;
+    return false;
+}
+
+Reply examineWindow(T_ssDrives_& r, const uint8_t* window, size_t filled, uint64_t frame,
+                    const IdentChallenge& challenge, HeldReply& held) {
+    if (const uint8_t* reply = replyAtEnd(window, filled, frames::kIdentReplySize, frames::kIdentReplyLength)) {
+        copyRelaxed(r.DeviceInfo, reply, frames::kIdentReplySize);
+        const uint32_t answer = frames::bodyAnswer(reply + 2);
+        const int32_t mode = answer == challenge.expectedStream ? 1 : answer == challenge.expectedBlock ? 2 : 0;
+        const bool taken = mode != 0 && confirmed(reply, frames::kIdentReplySize, frame, held);
+        storeRelaxed(r.AcqMode, taken ? mode : 0);
+        if (taken) {
+            applyModelFields(r, reply + 2);
+            return Reply::Matched;
         }
     }
-    if (filled >= frames::kExtIdentReplySize) {
-        const uint8_t* reply = window + filled - frames::kExtIdentReplySize;
-        if (reply[0] == frames::kFrameStart && reply[1] == frames::kExtIdentReplyLength &&
-            extendedIdentificationCheck(r, reply + 2, challenge))
-            return Reply::Extended;
+    if (const uint8_t* reply = replyAtEnd(window, filled, frames::kExtIdentReplySize, frames::kExtIdentReplyLength)) {
+        const bool heldBack = frames::bodyAnswer(reply + 2) == challenge.expectedStream &&
+                              !confirmed(reply, frames::kExtIdentReplySize, frame, held);
+        if (!heldBack && extendedIdentificationCheck(r, reply + 2, challenge)) return Reply::Extended;
     }
     return Reply::None;
 }
@@ -80,6 +110,8 @@ bool probe(platform::SerialPort& port) {
 
     uint8_t window[kWindowSize];
     size_t filled = 0;
+    HeldReply held;
+    uint64_t frameStarts = 0;  // a reply at the window's end began with the last of them
     bool succeeded = false;
     bool sentOnce = false;
     uint32_t lastSent = start;
@@ -109,7 +141,8 @@ bool probe(platform::SerialPort& port) {
                 --filled;
             }
             window[filled++] = chunk[i];
-            succeeded = examineWindow(r, window, filled, challenge) != Reply::None;
+            if (chunk[i] == frames::kFrameStart) ++frameStarts;
+            succeeded = examineWindow(r, window, filled, frameStarts, challenge, held) != Reply::None;
         }
     }
     return succeeded;

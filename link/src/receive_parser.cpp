@@ -4,6 +4,7 @@
 #include "receive_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 
 #include "link_state.h"
@@ -12,23 +13,50 @@
 
 namespace zelk {
 
-size_t readSerialInput(platform::SerialPort* port, uint8_t* buffer) {
-    if (port == nullptr) return 0;
-    const auto status = port->status();
-    if (!status || status->inQueue == 0) return 0;
-    // Only what the driver reports queued, so that the read completes at once.
-    const long got = port->read(buffer, std::min<size_t>(status->inQueue, kSerialReadMax));
-    return got > 0 ? size_t(got) : 0;
+namespace {
+
+// What the last tick read from the port; only the GUI thread reads the port in a tick.
+struct SerialInput {
+    std::array<uint8_t, kSerialReadMax> bytes;
+};
+
+SerialInput g_input;
+
+// Adds what the port's driver counted as lost or damaged input since the last tick.
+void countLineErrors(platform::SerialPort& port) {
+    const auto errors = port.takeLineErrors();
+    if (!errors || g_link.record == nullptr) return;
+    LinkInfoBlock& info = g_link.record->LinkInfo;
+    info.InputOverruns += errors->overruns;
+    info.InputFramingErrors += errors->framing;
+}
+
+}  // namespace
+
+std::span<const uint8_t> readSerialInput(platform::SerialPort* port) {
+    if (port == nullptr) return {};
+    countLineErrors(*port);
+    size_t n = 0;
+    // A tty hands over what its line discipline holds (4,095 bytes on Linux) while more
+    // waits in the driver: read until the port reports nothing queued.
+    while (n < kSerialReadMax) {
+        const auto status = port->status();
+        if (!status || status->inQueue == 0) break;
+        // Only what the driver reports queued, so that the read completes at once.
+        const long got = port->read(g_input.bytes.data() + n, std::min<size_t>(status->inQueue, kSerialReadMax - n));
+        if (got <= 0) break;
+        n += size_t(got);
+    }
+    return {g_input.bytes.data(), n};
 }
 
 void readAndParsePacketPort() {
-    uint8_t buffer[kSerialReadMax];
-    size_t n = 0;
+    std::span<const uint8_t> input;
     {
         std::lock_guard lock(g_serial.mutex);
-        n = readSerialInput(g_serial.port.get(), buffer);
+        input = readSerialInput(g_serial.port.get());
     }
-    if (n != 0) parsePacketStream(buffer, n);
+    if (!input.empty()) parsePacketStream(input.data(), input.size());
 }
 
 void ageSerialParsers() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "common/t_ss_drives.h"
 #include "platform/serial_port.h"
@@ -24,11 +25,15 @@ void ageSerialParsers();
 /// Clears the seven link statistics of the packet parser.
 void clearPacketStatistics();
 
-/// Most bytes a serial tick reads from the port.
-inline constexpr size_t kSerialReadMax = 4096;
-/// Reads the bytes the port reports queued, at most kSerialReadMax, into buffer; 0 when
-/// there is no port or its state cannot be read. The caller holds g_serial.mutex.
-size_t readSerialInput(platform::SerialPort* port, uint8_t* buffer);
+/// Most bytes a tick reads from the port, so that a flood cannot hold up the GUI thread:
+/// about ten times what 2,000,000 bit/s carries in a tick.
+inline constexpr size_t kSerialReadMax = 65536;
+/// Reads what the port has received, until it reports nothing queued or kSerialReadMax
+/// bytes have been read, each read only for the count the driver reports queued; empty
+/// when there is no port or its state cannot be read. The bytes stay valid until the next
+/// call. Input the driver counted as lost or damaged is added to LinkInfo's
+/// InputOverruns and InputFramingErrors. The caller holds g_serial.mutex, on the GUI thread.
+std::span<const uint8_t> readSerialInput(platform::SerialPort* port);
 
 /// The packet parser's link statistics.
 struct PacketStatistics {

@@ -89,6 +89,14 @@ bool portWritable(platform::SerialPort* port) {
     return status && status->outQueue == 0;
 }
 
+// A 0xFF restarts the device's framing, so a request that went into a frame of special
+// data would cost the device that frame: requests start only before the first byte of
+// the special data or where its next frame begins.
+bool betweenSpecialFrames() {
+    const SpecialData& d = g_sched.special;
+    return !d.pending || d.index == 0 || d.bytes[d.index] == frames::kFrameStart;
+}
+
 void sendSpecialByte(platform::SerialPort* port) {
     SpecialData& d = g_sched.special;
     port->purge(kPurgeOutput);
@@ -113,7 +121,7 @@ void transmitStep(T_ssDrives_& r, platform::SerialPort* port, uint32_t now) {
     // The quiet countdown holds the interval at 400 ms whatever the changes, so it also
     // governs the start of the request that carries a change.
     const uint32_t interval = s.quietCountdown != 0 ? kQuietIntervalMs : s.interval;
-    if (s.bytesLeft == 0 && now - s.lastSendTime >= interval) {
+    if (s.bytesLeft == 0 && now - s.lastSendTime >= interval && betweenSpecialFrames()) {
         s.lastSendTime = now;
         s.bytesLeft = kRequestSize;
         if (s.interval < kIntervalMaxMs) s.interval += kIntervalStepMs;
@@ -186,11 +194,13 @@ void serialTick(bool model52A) {
     if (record == nullptr) return;
     T_ssDrives_& r = *record;
     SerialSchedulerState& s = g_sched;
-    const uint32_t now = platform::tickCount();
     if (reopenCheck(s.lastReopen)) {
         s.cycleCount = kCyclePassesAfterReopen;
         startDtrPulse();
     }
+    // Read after the reopen, which takes time: the pulse it started must not look older
+    // than it is.
+    const uint32_t now = platform::tickCount();
     std::lock_guard lock(g_serial.mutex);
     platform::SerialPort* port = g_serial.port.get();
     dtrPulseStep(port, now);
@@ -201,12 +211,11 @@ void serialTick(bool model52A) {
 
     const int32_t acqMode = loadRelaxed(r.AcqMode);
     if (acqMode != 1 && acqMode != 2) return;
-    uint8_t buffer[kSerialReadMax];
-    const size_t n = readSerialInput(port, buffer);
+    const std::span<const uint8_t> input = readSerialInput(port);
     if (acqMode == 1)
-        parseStream(buffer, n);
+        parseStream(input.data(), input.size());
     else
-        parseBlock(buffer, n);
+        parseBlock(input.data(), input.size());
     transmitStep(r, port, now);
 }
 

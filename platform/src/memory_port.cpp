@@ -40,13 +40,13 @@ public:
     std::optional<SerialStatus> status() override {
         std::lock_guard lock(line_->mutex_);
         if (!line_->statusReadable_) return std::nullopt;
-        return SerialStatus{static_cast<uint32_t>(line_->toHost_.size()), line_->outputQueued_};
+        return SerialStatus{static_cast<uint32_t>(readable()), line_->outputQueued_};
     }
 
     long read(uint8_t* buffer, size_t max) override {
         std::lock_guard lock(line_->mutex_);
         auto& queue = line_->toHost_;
-        size_t n = std::min(max, queue.size());
+        size_t n = std::min(max, readable());
         std::copy_n(queue.begin(), n, buffer);
         queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
         return static_cast<long>(n);
@@ -63,7 +63,17 @@ public:
         return static_cast<long>(count);
     }
 
+    std::optional<LineErrors> takeLineErrors() override {
+        std::lock_guard lock(line_->mutex_);
+        return std::exchange(line_->lineErrors_, {});
+    }
+
 private:
+    // What one read can take now. Called locked.
+    size_t readable() const {
+        const size_t queued = line_->toHost_.size();
+        return line_->readLimit_ != 0 ? std::min(queued, line_->readLimit_) : queued;
+    }
     // Records a DTR edge; a level that does not change is no edge. Called locked.
     void changeDtr(bool high) {
         if (line_->dtr_ == high) return;
@@ -132,6 +142,17 @@ void MemorySerialLine::setStatusReadable(bool readable) {
 void MemorySerialLine::setAvailable(bool available) {
     std::lock_guard lock(mutex_);
     available_ = available;
+}
+
+void MemorySerialLine::addLineErrors(uint32_t overruns, uint32_t framing) {
+    std::lock_guard lock(mutex_);
+    lineErrors_.overruns += overruns;
+    lineErrors_.framing += framing;
+}
+
+void MemorySerialLine::setReadLimit(size_t bytes) {
+    std::lock_guard lock(mutex_);
+    readLimit_ = bytes;
 }
 
 std::shared_ptr<MemorySerialLine> MemoryPortProvider::attach(int number) {

@@ -1,6 +1,7 @@
 #include "platform/termios_port.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -36,7 +37,7 @@ bool speedFor(uint32_t bitRate, speed_t& speed) {
 
 class TermiosPort final : public SerialPort {
 public:
-    explicit TermiosPort(int fd) : fd_(fd) {}
+    explicit TermiosPort(int fd) : fd_(fd) { driverErrors(counted_); }
     ~TermiosPort() override { ::close(fd_); }
 
     bool configure(uint32_t bitRate) override {
@@ -101,7 +102,24 @@ public:
         return -1;
     }
 
+    std::optional<LineErrors> takeLineErrors() override {
+        LineErrors total{};
+        if (hungUp_ || !driverErrors(total)) return std::nullopt;
+        const LineErrors taken{total.overruns - counted_.overruns, total.framing - counted_.framing};
+        counted_ = total;
+        return taken;
+    }
+
 private:
+    // The driver's counts since it set the port up; false where it keeps none.
+    bool driverErrors(LineErrors& out) const {
+        serial_icounter_struct counts{};
+        if (::ioctl(fd_, TIOCGICOUNT, &counts) < 0) return false;
+        out.overruns = uint32_t(counts.overrun) + uint32_t(counts.buf_overrun);
+        out.framing = uint32_t(counts.frame) + uint32_t(counts.parity);
+        return true;
+    }
+
     // Polls the port without waiting; a hang-up is remembered for good, since the port
     // never recovers from it (the adapter is gone; it must be reopened).
     bool hungUp() {
@@ -113,6 +131,7 @@ private:
 
     int fd_;
     bool hungUp_ = false;
+    LineErrors counted_{};  // the driver's counts up to the last take
 };
 
 }  // namespace

@@ -12,10 +12,17 @@
 
 namespace devsimprogram {
 
-/// zelk-devsim with the given arguments, started at once.
+/// zelk-devsim with the given arguments, started at once; with a link name, its
+/// pseudo-terminal is reached through a link of that name in the program's private folder.
 class Program : public testing_support::ChildProcess {
 public:
-    explicit Program(const std::vector<std::string>& args) { start(ZELK_DEVSIM_PATH, args); }
+    explicit Program(std::vector<std::string> args, const std::string& linkName = "") {
+        if (!linkName.empty()) {
+            args.push_back("--link");
+            args.push_back(privatePath(linkName));
+        }
+        start(ZELK_DEVSIM_PATH, args);
+    }
     /// The first output line; empty on time-out.
     std::string firstLine(int timeoutMs) { return ChildProcess::firstLine(timeoutMs).value_or(""); }
 };

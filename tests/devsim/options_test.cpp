@@ -28,6 +28,13 @@ TEST(Options, EndpointFamilyModelAndSignals) {
     EXPECT_FALSE(o.device.signals[1]);
     EXPECT_EQ(o.device.bitRate, 115200u);
     EXPECT_EQ(o.device.lineRate, 1000000u);
+    EXPECT_TRUE(o.linkPath.empty());
+}
+
+TEST(Options, LinkToThePseudoTerminal) {
+    const ParseResult r = parse({"--pty", "--link", "/tmp/scratch/com7"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.options.linkPath, "/tmp/scratch/com7");
 }
 
 TEST(Options, FaultSwitches) {
@@ -70,6 +77,9 @@ TEST(Options, ErrorsNameWhatWasWrong) {
         {{"--pty", "--drop-every", "x"}, "--drop-every"},
         {{"--pty", "--report-every", "50"}, "--report-every"},
         {{"--pty", "--port", "/dev/x"}, "exclude"},
+        {{"--pty", "--link"}, "--link needs"},
+        {{"--pty", "--link", "com7"}, "absolute"},
+        {{"--port", "/dev/x", "--link", "/tmp/com7"}, "--link needs --pty"},
     };
     for (const Case& c : cases) {
         const ParseResult r = parse(c.args);
@@ -84,7 +94,8 @@ TEST(Options, HelpNamesEveryOption) {
     for (const char* o : {"--pty", "--port", "--baud", "--line-rate", "--family", "--model", "--list-models", "--signal",
                           "--samples-per-screen", "--level-scale", "--seed", "--status-period", "--idle-timeout",
                           "--corrupt-every", "--drop-every", "--stall-after", "--stall-for", "--wrong-answer",
-                          "--junk-before-reply", "--chatter", "--hangup-after", "--close-after", "--report-every", "--help"})
+                          "--junk-before-reply", "--chatter", "--hangup-after", "--close-after", "--report-every", "--link",
+                          "--help"})
         EXPECT_NE(help.find(o), std::string::npos) << o;
 }
 

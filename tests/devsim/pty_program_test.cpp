@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 
 #include "common/zelk_ident_mix.h"
 #include "devsim/devsim_program.h"
+#include "support/temp_files.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ void expectReply(const std::vector<uint8_t>& got, uint32_t challenge, zelk_ident
 }
 
 TEST(ZelkDevsimProgram, AnswersOnItsPtyAndEndsOnSigterm) {
-    Program p({"--pty", "--family", "block", "--model", "Zelk-81"});
+    Program p({"--pty", "--family", "block", "--model", "Zelk-81"}, "com1");
     ASSERT_TRUE(p.started());
     const std::string path = p.firstLine(3000);
     ASSERT_FALSE(path.empty());
@@ -85,7 +87,7 @@ TEST(ZelkDevsimProgram, AnswersOnItsPtyAndEndsOnSigterm) {
 }
 
 TEST(ZelkDevsimProgram, HangsUpTheHostAndServesTheReopenedPort) {
-    Program p({"--pty", "--family", "packet"});
+    Program p({"--pty", "--family", "packet"}, "com1");
     ASSERT_TRUE(p.started());
     const std::string path = p.firstLine(3000);
     ASSERT_FALSE(path.empty());
@@ -107,6 +109,77 @@ TEST(ZelkDevsimProgram, HangsUpTheHostAndServesTheReopenedPort) {
     expectReply(readBytes(again, 16, 2000), 0x01020304, zelk_ident::Variant::Stream, 0x0F);
     close(again);
     EXPECT_EQ(p.stop(SIGINT, 2000), 0);
+}
+
+TEST(ZelkDevsimProgram, TheLinkLeadsToTheTerminalOnlyWhileTheProgramRuns) {
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    // However the program ends, the link leads nowhere afterwards: a host that reopens it
+    // never reaches a terminal that got the pseudo-terminal's number since.
+    for (const Case& c : {Case{"ended by SIGTERM", SIGTERM}, Case{"killed", SIGKILL}}) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir dir;
+        const std::string link = dir.file("com3");
+        Program p({"--pty", "--link", link});
+        ASSERT_EQ(p.firstLine(3000), link);
+        const int fd = openRaw(link);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(isatty(fd));
+        close(fd);
+        p.stop(c.signal, 2000);
+        EXPECT_LT(openRaw(link), 0);
+    }
+}
+
+TEST(ZelkDevsimProgram, APathMappedToTheProgramNeverReachesATerminalThatReusedItsNumber) {
+    Program p({"--pty"}, "com1");
+    const std::string mapped = p.firstLine(3000);  // what a test puts in its port map
+    const int fd = openRaw(mapped);
+    ASSERT_GE(fd, 0);
+    const std::string terminal = ttyname(fd);
+    close(fd);
+    p.stop(SIGKILL, 2000);
+    // Another program's terminal gets the freed number (the kernel hands out the lowest).
+    std::vector<int> others;
+    bool reused = false;
+    for (int i = 0; i < 16 && !reused; ++i) {
+        const int m = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(m, 0);
+        others.push_back(m);
+        char name[64];
+        reused = grantpt(m) == 0 && unlockpt(m) == 0 && ptsname_r(m, name, sizeof name) == 0 && terminal == name;
+    }
+    if (reused) {
+        const int stray = openRaw(mapped);
+        EXPECT_LT(stray, 0) << mapped << " reached " << terminal << ", another terminal now";
+        if (stray >= 0) close(stray);
+    }
+    for (int m : others) close(m);
+    if (!reused) GTEST_SKIP() << "no terminal took " << terminal << " again";
+}
+
+TEST(ZelkDevsimProgram, ALinkThatExistsIsRefused) {
+    testing_support::TempDir dir;
+    const std::string link = dir.file("com3");
+    ASSERT_EQ(0, symlink("/dev/null", link.c_str()));
+    Program p({"--pty", "--link", link});
+    EXPECT_EQ(p.waitExit(2000), 1);
+    char target[64] = {};
+    EXPECT_GT(readlink(link.c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ("/dev/null", target);
+}
+
+TEST(ZelkDevsimProgram, ThePrivateFolderGoesWithTheProgram) {
+    Program p({"--pty"}, "com1");
+    const std::string link = p.firstLine(3000);
+    ASSERT_FALSE(link.empty());
+    struct stat folder {};
+    ASSERT_EQ(0, stat(link.substr(0, link.rfind('/')).c_str(), &folder));
+    EXPECT_EQ(0700u, folder.st_mode & 0777);
+    EXPECT_EQ(p.stop(SIGTERM, 2000), 0);
+    EXPECT_NE(0, stat(link.substr(0, link.rfind('/')).c_str(), &folder));
 }
 
 TEST(ZelkDevsimProgram, BadOptionsExitWithCode2) {

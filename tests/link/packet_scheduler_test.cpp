@@ -63,6 +63,26 @@ protected:
 
 }  // namespace
 
+TEST_F(PacketTick, PacketModeParsesAllThatArrivedAtOnce) {
+    // The port hands its queue over 4,095 bytes at a time, as a tty's line discipline does.
+    line->setReadLimit(4095);
+    std::vector<uint8_t> bytes = {0xFF, 0x33};  // a record type the parser ignores: error bytes
+    bytes.resize(9000, 0x11);
+    line->deviceWrite(bytes);
+    readAndParsePacketPort();
+    const PacketStatistics s = packetStatistics();
+    EXPECT_EQ(9000u, s.bytesReceived);
+    EXPECT_EQ(8998u, s.errorBytes);
+    EXPECT_EQ(0, std::strncmp("[9000  8998  9000  99%] FF 33 11 ", record.TraceText[2], 33)) << record.TraceText[2];
+    readAndParsePacketPort();  // nothing more arrived
+    EXPECT_EQ(9000u, packetStatistics().bytesReceived);
+    // What the port lost meanwhile is counted as in the serial tick.
+    line->addLineErrors(2, 5);
+    readAndParsePacketPort();
+    EXPECT_EQ(2u, record.LinkInfo.InputOverruns);
+    EXPECT_EQ(5u, record.LinkInfo.InputFramingErrors);
+}
+
 TEST_F(PacketTick, OneRequestEvery12thTickInOneWrite) {
     tick(11);
     EXPECT_TRUE(written.empty());
@@ -162,14 +182,3 @@ TEST_F(PacketTick, SpecialDataStaysPendingInPacketMode) {
     EXPECT_EQ(0, setSendSpecialData(special, 4, 1));
 }
 
-TEST_F(PacketTick, PortReadIsParsedAsAPacketStream) {
-    std::vector<uint8_t> bytes(5000, 0x01);  // outside any record: error bytes
-    line->deviceWrite(bytes);
-    readAndParsePacketPort();
-    EXPECT_EQ(4096u, packetStatistics().bytesReceived);
-    readAndParsePacketPort();
-    EXPECT_EQ(5000u, packetStatistics().bytesReceived);
-    EXPECT_EQ(5000u, packetStatistics().errorBytes);
-    readAndParsePacketPort();
-    EXPECT_EQ(5000u, packetStatistics().bytesReceived);
-}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/zelk_ident_mix.h"
+#include "devsim/sim_device.h"
 #include "link_fixture.h"
 #include "link_state.h"
 #include "platform/clock.h"
@@ -24,11 +25,14 @@ namespace {
 
 enum class Answer { Stream, Block, Extended, Wrong, Silent };
 
-// Answers every identification request it sees on a line; only at `rate`, if given.
+// Answers every identification request it sees on a line (the first `replies` of them);
+// only at `rate`, if given.
 struct IdentDevice {
     std::shared_ptr<platform::MemorySerialLine> line;
     Answer answer = Answer::Stream;
     uint32_t rate = 0;
+    uint8_t modelCode = 0x17;  // "Zelk-81"
+    int replies = 1 << 30;
     std::atomic<int> requests{0};
     std::vector<uint8_t> pending;
 
@@ -43,7 +47,7 @@ struct IdentDevice {
                 const uint32_t challenge = uint32_t(pending[2]) | uint32_t(pending[3]) << 8 |
                                            uint32_t(pending[4]) << 16 | uint32_t(pending[5]) << 24;
                 pending.erase(pending.begin(), pending.begin() + 6);
-                ++requests;
+                if (++requests > replies) continue;
                 if (answer != Answer::Silent && (rate == 0 || line->bitRate() == rate)) line->deviceWrite(reply(challenge));
             }
         });
@@ -52,14 +56,35 @@ struct IdentDevice {
     std::vector<uint8_t> reply(uint32_t challenge) const {
         const auto variant = answer == Answer::Block ? zelk_ident::Variant::Block : zelk_ident::Variant::Stream;
         uint32_t a = zelk_ident::mix(challenge, variant);
-        if (answer == Answer::Wrong) a ^= 0x01010101;
+        if (answer == Answer::Wrong) {
+            a ^= 0x01010101;
+            // Still wrong, and still without the 0xFF that no reply can hold.
+            for (int i = 0; i < 32; i += 8)
+                if (((a >> i) & 0xFF) == 0xFF) a ^= 0x02u << i;
+        }
         // Model code 0x17: "Zelk-81", letter ' ', no suffix; capability 0x40, flags 1, scale 0.
         std::vector<uint8_t> r = {0xFF, answer == Answer::Extended ? uint8_t(0x0F) : uint8_t(0x0B),
                                   uint8_t(a), uint8_t(a >> 8), uint8_t(a >> 16), uint8_t(a >> 24),
-                                  0x17, ' ', 0x40, 0x00, 0x01, 0x00};
+                                  modelCode, ' ', 0x40, 0x00, 0x01, 0x00};
         if (answer == Answer::Extended) r.insert(r.end(), {1, 2, 3, 4});
         return r;
     }
+};
+
+// A simulated device on a line: it hears the host's bytes as they are written and puts
+// what it sends on the line at once, as over a link of unlimited rate.
+struct SimulatedDevice {
+    SimulatedDevice(const devsim::DeviceConfig& config, std::shared_ptr<platform::MemorySerialLine> l)
+        : device(config), line(std::move(l)) {
+        line->setOnHostWrite([this](const uint8_t* bytes, size_t n) {
+            const uint32_t now = platform::tickCount();
+            device.onHostBytes(bytes, n, now);
+            uint8_t out[256];
+            for (size_t k; (k = device.produce(now, out, sizeof out)) != 0;) line->deviceWrite(out, k);
+        });
+    }
+    devsim::SimDevice device;
+    std::shared_ptr<platform::MemorySerialLine> line;
 };
 
 class PortSearch : public ::testing::Test {
@@ -115,6 +140,77 @@ TEST_F(PortSearch, ProbeIdentifiesEachFamily) {
         EXPECT_TRUE(d.line->isOpen());
         EXPECT_EQ(1, d.requests.load());
         ++number;
+    }
+}
+
+TEST_F(PortSearch, ALostByteNeverIdentifiesAnotherModel) {
+    // A lost byte shifts the model fields of a reply by one and the next reply's 0xFF (or
+    // whatever follows) completes the window; its answer is still right. Such windows
+    // must never be taken: every probe either fails or finds the model the device is.
+    const devsim::Family families[] = {devsim::Family::Stream, devsim::Family::Block, devsim::Family::Packet};
+    size_t modelCount = 0;
+    const devsim::ModelInfo* models = devsim::models(&modelCount);
+    int number = 1;
+    for (uint32_t dropEvery : {7u, 13u, 29u}) {
+        int found = 0;
+        for (devsim::Family family : families) {
+            for (size_t m = 0; m < modelCount; ++m) {
+                const devsim::ModelInfo& model = models[m];
+                SCOPED_TRACE(testing::Message() << "drop every " << dropEvery << ", " << devsim::familyName(family)
+                                                << " family, " << model.name);
+                devsim::DeviceConfig config;
+                config.family = family;
+                config.model = &model;
+                config.bitRate = 0;
+                config.faults.dropEvery = dropEvery;
+                SimulatedDevice device(config, ports.attach(number));
+                auto port = platform::openComPort(number++);
+                ASSERT_TRUE(port);
+                char name[11] = {};
+                devsim::deviceNameOf(model, name);
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    zelk::initialiseRecord(record);
+                    port->purge(platform::kPurgeRxClear);
+                    if (!zelk::probe(*port)) continue;
+                    ++found;
+                    EXPECT_STREQ(name, record.DeviceName);
+                    EXPECT_EQ(model.capability, record.VoltsSpec);
+                    EXPECT_EQ(model.flags & 1, record.ValueBoxOn);
+                    EXPECT_EQ((model.flags >> 1) & 1, record.FixedRange);
+                    EXPECT_EQ(model.scale + 1, record.DisplayVoltageMultiple);
+                }
+            }
+        }
+        // Where whole replies get through, the device is still found.
+        if (dropEvery == 29) {
+            EXPECT_GT(found, 0);
+        }
+    }
+}
+
+TEST_F(PortSearch, AReplyOfAnUnknownModelIsTakenWhenItArrivesTwice) {
+    struct Case { const char* name; int replies; bool identified; int requests; };
+    const Case cases[] = {
+        {"answered every time: the second reply confirms the first", 1 << 30, true, 2},
+        {"answered once: never taken", 1, false, 20},
+    };
+    int number = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelk::initialiseRecord(record);
+        IdentDevice& d = device(number, Answer::Stream);
+        d.modelCode = 0x25;  // "Zelk-62": not a model this system knows
+        d.replies = c.replies;
+        EXPECT_EQ(c.identified, zelk::openPort(number++, 2000000, false));
+        if (c.identified) {
+            EXPECT_STREQ("Zelk-62   ", record.DeviceName);
+            EXPECT_EQ(1, record.AcqMode);
+            EXPECT_EQ(c.requests, d.requests.load());
+        } else {
+            EXPECT_EQ(0, record.AcqMode);
+            EXPECT_STREQ("Zelk-XXX  ", record.DeviceName);
+            EXPECT_GT(d.requests.load(), c.requests);
+        }
     }
 }
 

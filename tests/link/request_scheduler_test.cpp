@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <vector>
 
 #include "link/zelk_connect_c.h"
@@ -320,11 +322,12 @@ TEST_F(SerialTick, SpecialDataGoesOutOnlyBetweenRequests) {
 TEST_F(SerialTick, SpecialDataWaitsWhileARequestIsDueAndBlocksTheNextBuild) {
     tick(400);  // the interval is 400 ms and nothing changes any more
     const size_t before = written.size();
-    // Queue right after a request: bytes go out until the next request is due, then the
-    // request (built before the data was queued) goes out whole, then the rest.
+    // Queue right after a request: bytes go out until the next request is due and the
+    // next frame of the data begins, then the request (built before the data was queued)
+    // goes out whole, then the rest.
     while (written.size() % 10 != 0 || written.size() == before) tick();
-    std::vector<uint8_t> special(20);
-    for (size_t i = 0; i < special.size(); ++i) special[i] = uint8_t(0x40 + i);
+    std::vector<uint8_t> special(20);  // four frames of five bytes
+    for (size_t i = 0; i < special.size(); ++i) special[i] = i % 5 == 0 ? 0xFF : uint8_t(0x40 + i);
     const Frame last = requests().back().bytes;
     record.TriggerLevel[0] = 0x22;  // not built while the data is pending
     ASSERT_EQ(1, setSendSpecialData(special.data(), int32_t(special.size()), 0));
@@ -333,11 +336,12 @@ TEST_F(SerialTick, SpecialDataWaitsWhileARequestIsDueAndBlocksTheNextBuild) {
     ASSERT_LE(first + 40, written.size());
     std::vector<uint8_t> seen;
     for (size_t i = first; i < first + 30; ++i) seen.push_back(written[i].byte);
-    // 400 ms after the request's last byte: 14 ticks of special data, then the request.
+    // 400 ms after the request's last byte, 13 bytes of special data are out: the request
+    // waits for the fourth frame, which begins at byte 15.
     std::vector<uint8_t> expected;
-    for (size_t i = 0; i < 13; ++i) expected.push_back(special[i]);
+    for (size_t i = 0; i < 15; ++i) expected.push_back(special[i]);
     for (uint8_t b : last) expected.push_back(b);
-    for (size_t i = 13; i < special.size(); ++i) expected.push_back(special[i]);
+    for (size_t i = 15; i < special.size(); ++i) expected.push_back(special[i]);
     EXPECT_EQ(expected, seen);
     EXPECT_EQ(0xFF, written[first + 30].byte);  // built again once the data has gone
     EXPECT_EQ(0x22, written[first + 35].byte);
@@ -372,15 +376,62 @@ TEST_F(RecordTest, SpecialDataBeyondTheBufferIsRefused) {
     EXPECT_EQ(1, setSendSpecialData(bytes.data(), 256, 0));
 }
 
-TEST_F(SerialTick, TickReadsWhatThePortHoldsAtMost4096) {
-    std::vector<uint8_t> bytes(5000, 0x10);
+TEST_F(SerialTick, ReadTakesWhatThePortHoldsUntilItIsEmptyAtMost64KiB) {
+    // The port hands its queue over 4,095 bytes at a time, as a tty's line discipline does.
+    line->setReadLimit(4095);
+    std::vector<uint8_t> bytes(70000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i % 251);
     line->deviceWrite(bytes);
-    uint8_t buffer[kSerialReadMax];
     std::lock_guard lock(zelk::g_serial.mutex);
-    EXPECT_EQ(4096u, readSerialInput(zelk::g_serial.port.get(), buffer));
-    EXPECT_EQ(904u, readSerialInput(zelk::g_serial.port.get(), buffer));
-    EXPECT_EQ(0u, readSerialInput(zelk::g_serial.port.get(), buffer));
-    EXPECT_EQ(0u, readSerialInput(nullptr, buffer));
+    platform::SerialPort* port = zelk::g_serial.port.get();
+    const std::span<const uint8_t> first = readSerialInput(port);
+    ASSERT_EQ(65536u, first.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), bytes.begin()));
+    const std::span<const uint8_t> rest = readSerialInput(port);
+    ASSERT_EQ(70000u - 65536u, rest.size());
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), bytes.begin() + 65536));
+    EXPECT_TRUE(readSerialInput(port).empty());
+    EXPECT_TRUE(readSerialInput(nullptr).empty());
+}
+
+TEST_F(SerialTick, OneTickParsesAllThatAFullLineCarriedMeanwhile) {
+    tick(600);  // cycle over, no pulse running
+    ASSERT_FALSE(dtrPulseRunning());
+    // 6,000 bytes, what 2,000,000 bit/s carries in 30 ms, handed over 4,095 at a time: a
+    // status reply (D = 1600, stream channel 3, mask 0x0F), then 1,498 samples of each of
+    // channels 0 to 3 in turn.
+    line->setReadLimit(4095);
+    std::vector<uint8_t> bytes = {0xFF, 0x07, 0x40, 0x66, 0x00, 0x60, 0x00, 0x0F};
+    for (int i = 0; i < 4 * 1498; ++i) bytes.push_back(uint8_t(1 + i % 4));
+    ASSERT_EQ(6000u, bytes.size());
+    line->deviceWrite(bytes);
+    tick();
+    EXPECT_EQ(1, record.GoodReplies);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(1498u, record.PointComData[c]) << c;
+        EXPECT_EQ(1 + c, record.Ring[c][1497]) << c;
+    }
+    std::lock_guard lock(zelk::g_serial.mutex);
+    EXPECT_EQ(0u, zelk::g_serial.port->status()->inQueue);
+}
+
+TEST_F(SerialTick, InputThePortLostIsCountedAcrossTicksAndReopens) {
+    line->addLineErrors(3, 1);
+    tick();
+    EXPECT_EQ(3u, record.LinkInfo.InputOverruns);
+    EXPECT_EQ(1u, record.LinkInfo.InputFramingErrors);
+    tick();
+    EXPECT_EQ(3u, record.LinkInfo.InputOverruns);
+    // A reopened port counts from its open; the record goes on adding.
+    zelk::closeSerialPort();
+    {
+        std::lock_guard lock(zelk::g_serial.mutex);
+        zelk::g_serial.port = platform::openComPort(3);
+    }
+    line->addLineErrors(40, 0);
+    tick();
+    EXPECT_EQ(43u, record.LinkInfo.InputOverruns);
+    EXPECT_EQ(1u, record.LinkInfo.InputFramingErrors);
 }
 
 TEST_F(SerialTick, StreamFamilyTickParsesTheDevicesBytes) {
@@ -408,4 +459,76 @@ TEST_F(SerialTick, BlockFamilyTickParsesTheDevicesBytes) {
     EXPECT_EQ(1, record.GoodBlocks);
     EXPECT_EQ(3u, record.PointComData[0]);
     EXPECT_EQ(0x40, record.RequestFrame[2] & 0x40);  // the block family's time base bit
+}
+
+namespace {
+
+// Opens the fixture's ports, but every open takes some milliseconds, as on a real port.
+class SlowOpenProvider final : public platform::SerialPortProvider {
+public:
+    SlowOpenProvider(platform::SerialPortProvider& ports, platform::VirtualClock& clock) : ports_(ports), clock_(clock) {}
+    std::unique_ptr<platform::SerialPort> open(int number) override {
+        clock_.advance(kOpenMs);
+        return ports_.open(number);
+    }
+    static constexpr uint32_t kOpenMs = 7;
+
+private:
+    platform::SerialPortProvider& ports_;
+    platform::VirtualClock& clock_;
+};
+
+}  // namespace
+
+TEST_F(SerialTick, PulseOfAReopenLastsItsFullTime) {
+    record.ComPort = 3;
+    record.BaudRate = 2000000;
+    tick(700);  // the settings cycle and its pulses are over
+    ASSERT_FALSE(dtrPulseRunning());
+    ASSERT_FALSE(line->dtr());
+    SlowOpenProvider slow(provider, clock);
+    platform::installSerialPortProvider(&slow);
+    g_link.deviceIdentified = true;
+    record.ClockConnectHardware = 99;  // twelve seconds without a status reply
+    const uint32_t reopenedAt = clock.now() + 30 + SlowOpenProvider::kOpenMs;
+    tick();
+    ASSERT_EQ(2, line->opens());
+    tick(100);
+    // The line rises in the reopen's tick or the next and falls no sooner than 2 s after the
+    // pulse began (the settings cycle that the reopen restarts may extend it).
+    const auto changes = dtrChangesFrom(reopenedAt);
+    ASSERT_GE(changes.size(), 2u);
+    EXPECT_TRUE(changes[0].high);
+    EXPECT_LE(changes[0].tick, reopenedAt + 30);
+    EXPECT_FALSE(changes[1].high);
+    EXPECT_GE(changes[1].tick, reopenedAt + 2000);
+}
+
+TEST_F(SerialTick, RequestStartsOnlyBetweenWholeSpecialDataFrames) {
+    // The tuning packet: two five-byte register commands, each starting 0xFF, which
+    // restarts the device's framing. A request may go between them, never into one.
+    const std::vector<uint8_t> tuning = {0xFF, 0x04, 0x00, 0x19, 0x1D, 0xFF, 0x04, 0x04, 0x02, 0x06};
+    for (int wait = 0; wait < 14; ++wait) {
+        SCOPED_TRACE(testing::Message() << "queued " << wait << " ticks after a request");
+        resetRequestScheduler();
+        written.clear();
+        tick(60);
+        do tick();
+        while (written.size() % 10 != 0 || written.back().tick != clock.now());  // a request's last byte
+        tick(wait);
+        const size_t first = written.size();
+        ASSERT_EQ(1, setSendSpecialData(tuning.data(), int32_t(tuning.size()), 0));
+        tick(40);
+        ASSERT_GE(written.size(), first + 20);
+        std::vector<uint8_t> seen;
+        for (size_t i = first; i < first + 20; ++i) seen.push_back(written[i].byte);
+        // The request is the ten bytes starting FF 09 among them.
+        size_t at = 0;
+        while (at + 1 < seen.size() && !(seen[at] == 0xFF && seen[at + 1] == 0x09)) ++at;
+        ASSERT_LE(at, 10u) << testing::PrintToString(seen);
+        EXPECT_EQ(0u, at % 5) << "the request split a register command at byte " << at;
+        std::vector<uint8_t> special = seen;
+        special.erase(special.begin() + ptrdiff_t(at), special.begin() + ptrdiff_t(at + 10));
+        EXPECT_EQ(tuning, special);
+    }
 }

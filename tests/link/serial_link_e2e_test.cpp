@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,9 +18,11 @@
 #include "platform/poll_loop.h"
 #include "platform/termios_port.h"
 #include "port_search.h"
+#include "request_scheduler.h"
 #include "serial_handle.h"
 #include "support/child_process.h"
 #include "support/recording_window.h"
+#include "support/temp_files.h"
 #include "test_seams.h"
 
 namespace {
@@ -65,11 +68,13 @@ protected:
         device.stop();
     }
 
-    void startDevice(const char* family, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--pty", "--family", family, "--model", "Zelk-52A",
-                                         "--signal", "1=sine:50", "--signal", "2=square:50"};
+    void startDevice(const char* family, std::vector<std::string> extra = {}, const std::string& errorPath = "") {
+        // Through a link of the simulator's own: a reopen after it ended finds nothing, never
+        // a terminal that reuses its number.
+        std::vector<std::string> args = {"--pty", "--link", device.privatePath("com7"), "--family", family,
+                                         "--model", "Zelk-52A", "--signal", "1=sine:50", "--signal", "2=square:50"};
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(device.start(ZELK_DEVSIM_PATH, args));
+        ASSERT_TRUE(device.start(ZELK_DEVSIM_PATH, args, errorPath));
         const auto path = device.firstLine(3000);
         ASSERT_TRUE(path.has_value());
         ports.path = *path;
@@ -148,6 +153,61 @@ INSTANTIATE_TEST_SUITE_P(Families, EachFamily,
                          ::testing::Values(Family{"stream", 1, 0}, Family{"block", 2, 0}, Family{"packet", 1, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The number in zelk-devsim's closing line "... N overruns, ...", or -1.
+long overrunsReported(const std::string& errorPath) {
+    const std::vector<uint8_t> text = testing_support::readFile(errorPath);
+    const std::string all(text.begin(), text.end());
+    const size_t at = all.rfind(" overruns");
+    if (at == std::string::npos) return -1;
+    size_t from = at;
+    while (from > 0 && std::isdigit(static_cast<unsigned char>(all[from - 1]))) --from;
+    return from == at ? -1 : std::stol(all.substr(from, at - from));
+}
+
+TEST_F(SerialLinkE2E, AStreamFasterThanOneReadPerTickArrivesWholeAndInOrder) {
+    // Seven channels at 4 ms/div: 25,000 samples per second each, 175 kB/s on the line,
+    // more than 136 kB/s (4,095 bytes per 30 ms tick). Each channel counts up by one per
+    // sample (codes 1 to 128), so a lost or misplaced sample shows as a step other than 1.
+    testing_support::TempDir dir;
+    std::vector<std::string> extra = {"--model", "Zelk-81"};
+    for (int ch = 2; ch <= 8; ++ch) extra.insert(extra.end(), {"--signal", std::to_string(ch) + "=count:12500"});
+    startDevice("stream", extra, dir.file("devsim.err"));
+    app.Init(&handle, &msgDef, &g_record);
+    g_record.ChannelCount = 8;
+    g_record.ChannelShown[0] = 0;
+    for (int c = 1; c < 8; ++c) g_record.ChannelShown[c] = -1;
+    g_record.TimeSizeAdj = 26;
+    ASSERT_TRUE(loop.runUntil(
+        [] { return loadRelaxed(g_record.LinkKind) == 1 && loadRelaxed(g_record.StartupStage) == 1; }, 5000));
+    zelk::waitForPortSearchThread();
+    ASSERT_EQ(1, app.ConnectComPortC());
+    // Samples are stored once the settings cycle is over and its last DTR pulse has ended.
+    ASSERT_TRUE(loop.runUntil([] { return zelk::settingsCycleFinished() && !zelk::dtrPulseRunning(); }, 10000));
+    ASSERT_TRUE(loop.runUntil([] { return g_record.PointComData[7] > 2000; }, 3000));
+    uint32_t from[8] = {};
+    for (int c = 1; c < 8; ++c) from[c] = g_record.PointComData[c];
+    loop.runFor(3000);
+    for (int c = 1; c < 8; ++c) {
+        SCOPED_TRACE(testing::Message() << "CH" << c + 1);
+        const uint32_t to = g_record.PointComData[c];
+        ASSERT_GT(to - from[c], 50000u);  // three seconds' worth, give or take the ticks
+        EXPECT_LE(std::max(to - from[c], g_record.PointComData[1] - from[1]) -
+                      std::min(to - from[c], g_record.PointComData[1] - from[1]),
+                  1u);
+        uint32_t steps = 0;
+        for (uint32_t p = from[c]; p + 1 < to; ++p) {
+            const uint8_t a = g_record.Ring[c][p & kRingMask], b = g_record.Ring[c][(p + 1) & kRingMask];
+            steps += (b - 1) == (a % 128);
+        }
+        EXPECT_EQ(to - from[c] - 1, steps) << "samples out of step";
+    }
+    EXPECT_EQ(0, g_record.BadReplies);
+    EXPECT_EQ(0u, g_record.LinkInfo.InputOverruns);
+    app.Exit();
+    ASSERT_EQ(0, device.stop(SIGTERM, 3000));
+    EXPECT_EQ(0, overrunsReported(dir.file("devsim.err")));
+}
+
 TEST_F(SerialLinkE2E, HungUpPortIsReopenedAndAcquiredAgain) {
     startDevice("stream", {"--hangup-after", "6000"});
     startLink();
@@ -173,12 +233,18 @@ TEST_F(SerialLinkE2E, VanishedDeviceIsRetriedWithoutCrashingAndFoundAgain) {
     startLink();
     ASSERT_TRUE(samplesBeyond(300, 6000));
     device.stop();
+    loop.runFor(100);  // whatever was still on its way
+    const uint32_t last[2] = {g_record.PointComData[0], g_record.PointComData[1]};
     g_record.ClockConnectHardware = 99;
-    loop.runFor(500);  // the reopen fails: the path is gone
+    loop.runFor(500);  // the reopen fails: the link leads nowhere now
     {
         std::lock_guard lock(zelk::g_serial.mutex);
         EXPECT_EQ(nullptr, zelk::g_serial.port);
     }
+    // A device that is gone looks gone: the watchdog runs on down and nothing is stored.
+    EXPECT_LT(g_record.ClockConnectHardware, 99);
+    EXPECT_EQ(last[0], g_record.PointComData[0]);
+    EXPECT_EQ(last[1], g_record.PointComData[1]);
     // The device comes back on the same COM port number; the next reopen, 3 s later, takes it.
     const uint32_t before = g_record.PointComData[0];
     startDevice("packet");

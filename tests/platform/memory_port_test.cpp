@@ -112,6 +112,36 @@ TEST_F(MemoryPortTest, ReadsTakeBytesInOrderAndWritesReachTheDevice) {
     EXPECT_TRUE(line->takeHostBytes().empty());
 }
 
+TEST_F(MemoryPortTest, AReadLimitShowsAndHandsOverTheQueueInPieces) {
+    auto port = platform::openComPort(7);
+    line->setReadLimit(3);
+    line->deviceWrite({1, 2, 3, 4, 5});
+    EXPECT_EQ(port->status()->inQueue, 3u);
+    uint8_t buffer[8] = {};
+    ASSERT_EQ(port->read(buffer, sizeof buffer), 3);
+    EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + 3), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(port->status()->inQueue, 2u);
+    ASSERT_EQ(port->read(buffer, sizeof buffer), 2);
+    EXPECT_EQ(buffer[1], 5);
+    line->setReadLimit(0);
+    line->deviceWrite(std::vector<uint8_t>(7, 9));
+    EXPECT_EQ(port->status()->inQueue, 7u);
+}
+
+TEST_F(MemoryPortTest, LineErrorsAreTakenOnce) {
+    auto port = platform::openComPort(7);
+    auto none = port->takeLineErrors();
+    ASSERT_TRUE(none);
+    EXPECT_EQ(0u, none->overruns + none->framing);
+    line->addLineErrors(3, 1);
+    line->addLineErrors(2, 0);
+    auto taken = port->takeLineErrors();
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(5u, taken->overruns);
+    EXPECT_EQ(1u, taken->framing);
+    EXPECT_EQ(0u, port->takeLineErrors()->overruns);
+}
+
 TEST_F(MemoryPortTest, DeviceMayAnswerFromInsideTheWriteCallback) {
     auto port = platform::openComPort(7);
     std::vector<size_t> chunks;

@@ -124,6 +124,11 @@ TEST_F(TermiosPortTest, DtrOnAPseudoTerminalFailsHarmlessly) {
     EXPECT_TRUE(port->status().has_value());
 }
 
+TEST_F(TermiosPortTest, APseudoTerminalCountsNoLineErrors) {
+    // Its driver keeps no error counts: nothing to report, which is not "no errors".
+    EXPECT_FALSE(port->takeLineErrors().has_value());
+}
+
 TEST_F(TermiosPortTest, FullOutputAcceptsZeroBytesInsteadOfBlocking) {
     ASSERT_TRUE(port->configure(2000000));
     std::vector<uint8_t> chunk(4096, 0x55);

@@ -2,7 +2,8 @@
 // A program started by a test (a simulator): its first line of standard output is read
 // with a time-out, and it is stopped by its process id, with a signal and a bounded wait,
 // and killed when the test ends without stopping it. Time is the real monotonic clock,
-// whatever clock the test installed for the code under test.
+// whatever clock the test installed for the code under test. The program may be given
+// paths in a private folder that goes away with it (a simulator's port link).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,9 +12,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/temp_files.h"
 
 namespace testing_support {
 
@@ -30,14 +34,31 @@ public:
         closeOutput();
     }
 
-    /// Starts program with arguments, its standard output on a pipe; false when it cannot start.
-    bool start(const std::string& program, const std::vector<std::string>& arguments) {
+    /// A path in a folder of this program's own (mode 0700, made on first use; empty when
+    /// it cannot be made). The folder and all in it are removed as soon as the program has
+    /// ended and been waited for. A simulator's port link belongs here (zelk-devsim
+    /// --link): nothing outside the test can open it, and nothing can once the simulator
+    /// is gone.
+    std::string privatePath(const std::string& name) {
+        if (!scratch_) scratch_ = std::make_unique<TempDir>("norvi-child");
+        return scratch_->path().empty() ? std::string() : scratch_->file(name);
+    }
+
+    /// Starts program with arguments, its standard output on a pipe and, with errorPath,
+    /// its standard error into that file; false when it cannot start.
+    bool start(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& errorPath = "") {
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) return false;
         pid_ = fork();
         if (pid_ < 0) return false;
         if (pid_ == 0) {
             dup2(out[1], STDOUT_FILENO);
+            if (!errorPath.empty()) {
+                const int err = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                if (err < 0) _exit(127);
+                dup2(err, STDERR_FILENO);
+            }
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(program.c_str()));
             for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -78,8 +99,7 @@ public:
         while (pid_ > 0) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                closeOutput();
+                ended();
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
             if (msLeft(deadline) == 0) return -1;
@@ -97,8 +117,7 @@ public:
         if (status >= 0) return status;
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-        closeOutput();
+        ended();
         return -1;
     }
 
@@ -112,9 +131,16 @@ private:
         if (out_ >= 0) close(out_);
         out_ = -1;
     }
+    // The program has been waited for: its private folder goes with it.
+    void ended() {
+        pid_ = -1;
+        closeOutput();
+        scratch_.reset();
+    }
 
     pid_t pid_ = -1;
     int out_ = -1;
+    std::unique_ptr<TempDir> scratch_;
 };
 
 }  // namespace testing_support

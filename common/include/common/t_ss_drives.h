@@ -26,7 +26,11 @@ struct LinkInfoBlock {
     uint8_t Reserved1[2];
     char PeerName[32];     // NUL-terminated, at most 31 characters; "Local_USB" for a local port
     uint32_t PeerIp;       // first octet in the lowest byte
-    uint8_t Reserved2[108];
+    // Serial input the port could not keep, as its driver counted it, since Init (library;
+    // stays 0 where the driver counts nothing, as on a pseudo-terminal).
+    uint32_t InputOverruns;       // bytes lost: receiver overruns and driver buffer overflows
+    uint32_t InputFramingErrors;  // bytes received with a framing or parity error
+    uint8_t Reserved2[100];
     NET_DISCOVERY_RET_DATA_STRUCT ProposedDevice;  // the device the program agreed to connect to
 };
 
@@ -34,6 +38,8 @@ static_assert(sizeof(LinkInfoBlock) == 256);
 static_assert(offsetof(LinkInfoBlock, ActiveLink) == 8);
 static_assert(offsetof(LinkInfoBlock, PeerName) == 20);
 static_assert(offsetof(LinkInfoBlock, PeerIp) == 52);
+static_assert(offsetof(LinkInfoBlock, InputOverruns) == 56);  // in what was reserved space
+static_assert(offsetof(LinkInfoBlock, InputFramingErrors) == 60);
 static_assert(offsetof(LinkInfoBlock, ProposedDevice) == 164);
 
 struct T_ssDrives_ {

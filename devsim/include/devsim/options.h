@@ -14,6 +14,7 @@ namespace devsim {
 struct ProgramOptions {
     enum class Endpoint { None, Pty, Port, Bridge } endpoint = Endpoint::None;
     std::string portPath;
+    std::string linkPath;         // --pty: a symbolic link to the terminal, made here, shown as the path
     uint32_t baud = 2000000;      // --port: the tty's bit rate; --pty: the slave's until the host sets one
     uint32_t hangupAfterMs = 0;   // hang the pseudo-terminal up once, this long after start; 0 never
     uint32_t closeAfterMs = 0;    // close the port and end, this long after start; 0 never

@@ -55,6 +55,11 @@ public:
     void setStatusReadable(bool readable);
     /// false: the port cannot be opened.
     void setAvailable(bool available);
+    /// Input errors for the port to report, as a driver counts them.
+    void addLineErrors(uint32_t overruns, uint32_t framing);
+    /// At most this many bytes are reported queued and returned by one read, as a tty's
+    /// line discipline holds only so much while the rest waits in the driver; 0: no limit.
+    void setReadLimit(size_t bytes);
 
 private:
     friend class MemorySerialPort;
@@ -72,6 +77,8 @@ private:
     uint32_t outputQueued_ = 0;
     bool statusReadable_ = true;
     bool available_ = true;
+    size_t readLimit_ = 0;
+    LineErrors lineErrors_{};  // not yet taken by the host
 };
 
 /// Opens the lines attached to COM numbers; one open port per line at a time.

@@ -15,6 +15,12 @@ struct SerialStatus {
     uint32_t outQueue;  // bytes written and not yet sent
 };
 
+/// Input the port could not keep, as its driver counts it.
+struct LineErrors {
+    uint32_t overruns;  // bytes lost: the receiver overran, or the driver's buffer was full
+    uint32_t framing;   // bytes received with a framing or parity error
+};
+
 enum PurgeFlags : unsigned {
     kPurgeTxAbort = 1,
     kPurgeRxAbort = 2,
@@ -36,6 +42,9 @@ public:
     virtual long read(uint8_t* buffer, size_t max) = 0;
     /// Writes without waiting: the count accepted, -1 on error.
     virtual long write(const uint8_t* bytes, size_t count) = 0;
+    /// Input errors the driver counted since the last call (since the open, the first
+    /// time); nothing where the driver does not count them (a pseudo-terminal).
+    virtual std::optional<LineErrors> takeLineErrors() { return std::nullopt; }
 };
 
 class SerialPortProvider {

@@ -66,8 +66,9 @@ struct Span {
 TEST(PictureEndToEnd, TheTracesOfASimulatedDeviceLieWhereTheirSignalsPutThem) {
     TempDir dir;
     testing_support::ChildProcess device;
-    ASSERT_TRUE(device.start(ZELK_DEVSIM_PATH, {"--pty", "--family", "stream", "--model", "Zelk-21", "--signal",
-                                                "1=sine:2:150", "--signal", "2=square:5:75"}));
+    ASSERT_TRUE(device.start(ZELK_DEVSIM_PATH, {"--pty", "--link", device.privatePath("com1"), "--family", "stream",
+                                                "--model", "Zelk-21", "--signal", "1=sine:2:150", "--signal",
+                                                "2=square:5:75"}));
     const auto pty = device.firstLine(5000);
     ASSERT_TRUE(pty.has_value());
     gui_testing::writeFile(dir.file("screen.json"),
