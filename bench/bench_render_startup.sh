@@ -21,12 +21,13 @@ devices=()
 for run in $(seq "$runs"); do
     rm -rf "$scratch/program" "$scratch/devsim.out"
     mkdir "$scratch/program"
-    "$build/bin/zelk-devsim" --pty > "$scratch/devsim.out" 2> /dev/null &
+    # Mapped through a link that goes with the simulator: a reopen never reaches another terminal.
+    "$build/bin/zelk-devsim" --pty --link "$scratch/com1" > "$scratch/devsim.out" 2> /dev/null &
     devsim_pid=$!
     for _ in $(seq 100); do [ -s "$scratch/devsim.out" ] && break; sleep 0.05; done
-    pty=$(head -n 1 "$scratch/devsim.out")
+    port=$(head -n 1 "$scratch/devsim.out")
     report=$(QT_QPA_PLATFORM="offscreen:configfile=$scratch/screen.json" \
-        "$build/bin/NorviOscillograph" --port-map "1=$pty" --net-broadcast 127.0.0.1 --net-local 127.0.0.1 \
+        "$build/bin/NorviOscillograph" --port-map "1=$port" --net-broadcast 127.0.0.1 --net-local 127.0.0.1 \
         --program-dir "$scratch/program" --quit-after 2 --timing 2>&1)
     kill "$devsim_pid"
     wait "$devsim_pid" 2>/dev/null || true

@@ -80,16 +80,13 @@ capture() {
 # scratch folder that goes with it (a reopen never reaches another process's terminal).
 start_device() {
     [ -n "$devsim_pid" ] && return 0
-    "$build/bin/zelk-devsim" --pty --model Zelk-81 \
+    "$build/bin/zelk-devsim" --pty --link "$scratch/tty1" --model Zelk-81 \
         --signal 1=sine:2 --signal 2=square:3 --signal 3=triangle:4 --signal 4=sine:5 \
         --signal 5=square:1 --signal 6=triangle:2 --signal 7=sine:3 --signal 8=noise:1 \
         > "$scratch/devsim.out" 2> "$scratch/devsim.err" &
     devsim_pid=$!
     for _ in $(seq 100); do [ -s "$scratch/devsim.out" ] && break; sleep 0.05; done
-    local pty
-    pty=$(head -n 1 "$scratch/devsim.out")
-    [ -n "$pty" ] || { echo "zelk-devsim printed no path" >&2; exit 1; }
-    ln -sf "$pty" "$scratch/tty1"
+    [ -s "$scratch/devsim.out" ] || { echo "zelk-devsim printed no path" >&2; exit 1; }
 }
 
 printf '{"screens":[{"name":"bench","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96}]}\n' > "$scratch/screen.json"

@@ -84,6 +84,9 @@ void BuildDiagnosticOverlay(DiagnosticOverlay& o) {
         line[sizeof line - 1] = '\0';
         add(o, kLeft, kTraceLinesTop + kLineSpacing * k, "%d: %s", k, line);
     }
+    // Input the serial port could not keep, as its driver counted it (none on a pseudo-terminal).
+    add(o, kLeft, kTraceLinesTop + kLineSpacing * kTraceLines, "Lost input: %u overrun, %u framing",
+        unsigned(r.LinkInfo.InputOverruns), unsigned(r.LinkInfo.InputFramingErrors));
 }
 
 }  // namespace norvi

@@ -1,16 +1,14 @@
 #include "core/lang/language_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "core/lang/text_encoding.h"
 #include "core/settings/settings_files.h"
+#include "platform/regular_file.h"
 
 namespace norvi {
 
@@ -178,22 +176,11 @@ std::string languageFilePath() {
     return programDir.empty() ? std::string(kLanguageFileName) : ProgramFilePath(kLanguageFileName);
 }
 
-// Up to limit bytes of the file at path; none when it cannot be opened.
+// Up to limit bytes of the file at path; none when it cannot be read. Anything but a
+// regular file (a FIFO put in its place) is refused at once instead of blocking the start.
 std::vector<uint8_t> readFileStart(const std::string& path, size_t limit) {
-    std::vector<uint8_t> bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    bytes.resize(limit);
-    size_t done = 0;
-    while (done < limit) {
-        const ssize_t n = ::read(fd, bytes.data() + done, limit - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    bytes.resize(done);
-    return bytes;
+    platform::FileBytes file = platform::readRegularFile(path, limit, platform::Oversize::KeepStart);
+    return file.ok() ? std::move(file.bytes) : std::vector<uint8_t>{};
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -160,7 +162,9 @@ TEST(LanguageFileReader, ALineEndsWithin200BytesOfItsTag) {
     for (const Case& c : cases) {
         const std::vector<Found> found = foundIn(fileWith(c.lines));
         EXPECT_EQ(c.textLength == 0 ? 0u : 1u, found.size()) << c.lines.size();
-        if (found.size() == 1) EXPECT_EQ(std::string(c.textLength, 'x'), found[0].text) << c.lines.size();
+        if (found.size() == 1) {
+            EXPECT_EQ(std::string(c.textLength, 'x'), found[0].text) << c.lines.size();
+        }
     }
 }
 
@@ -225,6 +229,12 @@ TEST_F(LanguageFileTexts, AMissingFileLeavesTheCustomLanguageEnglishAndExitWrite
         EXPECT_NE(std::string::npos, text.find(tag)) << tag;
     LoadTexts();  // read back: the same texts
     for (int k = 0; k < kTextEntries; ++k) EXPECT_STREQ(TextIn(kEnglish, k), TextIn(kCustomLanguage, k)) << k;
+}
+
+TEST_F(LanguageFileTexts, AFifoInPlaceOfTheFileIsRefusedAtOnce) {
+    ASSERT_EQ(0, ::mkfifo(dir.file("Language.txt").c_str(), 0600));  // nobody writes to it
+    LoadTexts();
+    EXPECT_STREQ("File", TextIn(kCustomLanguage, 12));
 }
 
 TEST_F(LanguageFileTexts, AUtf8CustomBlockIsWrittenBackInUtf8) {

@@ -317,6 +317,8 @@ TEST_F(ReadoutTest, TheDiagnosticOverlayIsShownWithBothBitsAndListsTheRecord) {
     std::memset(g_drives.ComData, 0, sizeof g_drives.ComData);
     g_drives.ComData[1] = 0x7F;
     std::strcpy(g_drives.TraceText[3], "Send[1 2 3]");
+    g_drives.LinkInfo.InputOverruns = 4;
+    g_drives.LinkInfo.InputFramingErrors = 2;
     DiagnosticOverlay o;
     BuildDiagnosticOverlay(o);
     EXPECT_EQ("DipNumber: 1600", overlayAt(o, 25, 5));
@@ -341,6 +343,7 @@ TEST_F(ReadoutTest, TheDiagnosticOverlayIsShownWithBothBitsAndListsTheRecord) {
     EXPECT_EQ("ComData[5] 00 7F 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ", overlayAt(o, 25, 185));
     EXPECT_EQ("3: Send[1 2 3]", overlayAt(o, 25, 305 + 60));
     EXPECT_EQ("0: ", overlayAt(o, 25, 305));
+    EXPECT_EQ("Lost input: 4 overrun, 2 framing", overlayAt(o, 25, 465));
 }
 
 }  // namespace
