@@ -1,5 +1,6 @@
 #include "core/commands/command_table.h"
 
+#include "core/files/screen_csv_export.h"
 #include "core/lang/menu_texts.h"
 
 namespace norvi {
@@ -17,6 +18,7 @@ constexpr Command kCommands[] = {
     {32772, 32772, nullptr, nullptr, nullptr, nullptr},  // auto-save
     {32875, 32875, nullptr, nullptr, nullptr, nullptr},  // remember settings
     {32771, 32771, nullptr, nullptr, nullptr, nullptr},  // save screen data
+    {kExportCsvCommand, kExportCsvCommand, ExportCsvCommand, nullptr, nullptr, nullptr},  // export CSV
     {57665, 57665, nullptr, nullptr, nullptr, nullptr},  // exit
     // Set
     {32847, 32847, nullptr, nullptr, nullptr, nullptr},  // best screen size (menu)
@@ -70,6 +72,7 @@ constexpr MenuRow kMenuLayout[] = {
     {K::Item, 32875, 120, "Remember the current settings"},
     {K::Separator, 0, -1, nullptr},
     {K::Item, 32771, 7, "Save the screen data\tCtrl+P"},
+    {K::Item, kExportCsvCommand, -1, "Export CSV..."},
     {K::Separator, 0, -1, nullptr},
     {K::Item, 57665, 9, "Exit"},
     {K::End, 0, -1, nullptr},

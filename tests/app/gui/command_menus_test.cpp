@@ -74,7 +74,8 @@ TEST_F(CommandMenusTest, TheMenuBarHasNineMenusAndTheDeviceItem) {
 
 TEST_F(CommandMenusTest, EveryMenuHoldsItsItemsInOrder) {
     const uint32_t s = kSeparator;
-    EXPECT_EQ((std::vector<uint32_t>{57601, 57603, 57604, 32772, 32875, s, 32771, s, 57665}), idsOf(menus->topMenu(0)));
+    EXPECT_EQ((std::vector<uint32_t>{57601, 57603, 57604, 32772, 32875, s, 32771, 32900, s, 57665}),
+              idsOf(menus->topMenu(0)));
     EXPECT_EQ((std::vector<uint32_t>{32847, s, 32835, 32834, s, 32849, s, 32874}), idsOf(menus->topMenu(1)));
     EXPECT_EQ(join({range(32782), {s, 32774, kSubMenu, kSubMenu, s, 32860, 32861, 32862, 32863, s, 32773}}),
               idsOf(menus->topMenu(2)));
@@ -109,6 +110,7 @@ TEST_F(CommandMenusTest, EnglishCaptions) {
     EXPECT_EQ("Unconnected device", menus->deviceItem()->text());
     EXPECT_EQ("&Open...\tCtrl+O", itemText(57601));
     EXPECT_EQ("Save the screen data\tCtrl+P", itemText(32771));
+    EXPECT_EQ("Export CSV...", itemText(32900));
     EXPECT_EQ("Line width: 4 pixel", itemText(32863));
     EXPECT_EQ("Measurement the bottom", itemText(32780));
     EXPECT_EQ("Spanrule", itemText(32876));
