@@ -29,7 +29,10 @@ void syncDirectory(const std::string& dir) {
 
 ReplacementFile::ReplacementFile(std::string path) : path_(std::move(path)), temporary_(path_ + ".XXXXXX") {
     fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-    if (fd_ < 0) temporary_.clear();
+    if (fd_ < 0) {
+        error_ = errno;
+        temporary_.clear();
+    }
 }
 
 ReplacementFile::~ReplacementFile() { abandon(); }
@@ -40,6 +43,7 @@ bool ReplacementFile::write(const void* bytes, size_t size) {
         const ssize_t n = ::write(fd_, at, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            error_ = n < 0 ? errno : ENOSPC;
             failed_ = true;
             break;
         }
@@ -61,6 +65,7 @@ bool ReplacementFile::commit() {
     fd_ = -1;
     if (done) done = ::rename(temporary_.c_str(), path_.c_str()) == 0;
     if (!done) {
+        error_ = errno;
         failed_ = true;
         abandon();
         return false;

@@ -27,12 +27,15 @@ public:
     bool commit();
     /// Removes the temporary file; the old file stays.
     void abandon();
+    /// The errno of the first failure, 0 while none.
+    int error() const { return error_; }
 
 private:
     std::string path_;
     std::string temporary_;
     int fd_ = -1;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 }  // namespace norvi
