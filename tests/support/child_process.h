@@ -30,14 +30,20 @@ public:
         closeOutput();
     }
 
-    /// Starts program with arguments, its standard output on a pipe; false when it cannot start.
-    bool start(const std::string& program, const std::vector<std::string>& arguments) {
+    /// Starts program with arguments, its standard output on a pipe and, when errorFile
+    /// is given, its standard error into that file; false when it cannot start.
+    bool start(const std::string& program, const std::vector<std::string>& arguments,
+               const std::string& errorFile = "") {
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) return false;
         pid_ = fork();
         if (pid_ < 0) return false;
         if (pid_ == 0) {
             dup2(out[1], STDOUT_FILENO);
+            if (!errorFile.empty()) {
+                const int err = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                if (err >= 0) dup2(err, STDERR_FILENO);
+            }
             std::vector<char*> argv;
             argv.push_back(const_cast<char*>(program.c_str()));
             for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
