@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -15,14 +14,10 @@
 #include "core/state/program_globals.h"
 
 using core_testing::PictureTest;
+using core_testing::setText;
 using namespace norvi;
 
 namespace {
-
-void setText(char (&field)[16], const char* text) {
-    std::memset(field, 0, sizeof field);
-    std::strncpy(field, text, sizeof field - 1);
-}
 
 class CsvTableTest : public PictureTest {
 protected:

@@ -12,6 +12,7 @@
 
 #include "app/gui/gui_fixture.h"
 #include "core/commands/command_table.h"
+#include "core/files/csv_file_dialog.h"
 #include "core/lang/text_tables.h"
 #include "core/state/display_state.h"
 #include "core/state/model_settings.h"
@@ -230,6 +231,36 @@ TEST_F(CommandMenusTest, EveryPlacedIdIsACommand) {
     }
     EXPECT_FALSE(runCommand(12345));
     EXPECT_EQ(kCommandEnabled, commandState(32809));
+}
+
+// File > "Export CSV..." in the real menu: the name comes through the dialog, the file
+// holds the screen's window.
+TEST_F(CommandMenusTest, TheExportCsvItemWritesTheScreensWindowUnderTheNameTheDialogGives) {
+    struct Dialog final : CsvFileDialog {
+        std::string path;
+        std::string askSavePath(const std::string&, const std::string&) override { return path; }
+    } dialog;
+    gui_testing::TempDir dir;
+    dialog.path = dir.file("screen");
+    setCsvFileDialog(&dialog);
+    g_drives.ChannelCount = 1;
+    g_drives.ChannelShown[0] = -1;
+    g_drives.HeightExtent[0] = 100;  // mV per division
+    g_drives.DisplayVoltageMultiple = 1;
+    g_drives.LevelScaleMask = 0;
+    g_settings.probeFactor[0] = 1;
+    g_drives.RunFlags = -1;
+    g_drives.TimeSizeAdj = g_drives.TimeSizeOnLock = 24;  // 1 ms per division
+    g_drives.DipNumber[0] = 2;                             // 8 ms per sample
+    g_drives.WindowEnd[0] = 10;
+    g_drives.Ring[0][8] = 2;
+    g_drives.Ring[0][9] = 102;
+    ASSERT_NE(nullptr, menus->menuItem(32900));
+    menus->menuItem(32900)->trigger();
+    setCsvFileDialog(nullptr);
+    g_drives.Ring[0][9] = g_drives.Ring[0][8] = 0;
+    const std::vector<uint8_t> csv = gui_testing::readFile(dir.file("screen.csv"));
+    EXPECT_EQ("time (s),CH1 (V)\r\n0,0\r\n0.008,0.2\r\n", std::string(csv.begin(), csv.end()));
 }
 
 }  // namespace
