@@ -330,6 +330,7 @@ std::string captureHelp() {
            "\n"
            "Progress (elapsed time, bytes, frames) goes to stderr when it is a terminal.\n"
            "Files are replaced whole, only once they are complete.\n"
+           "SIGINT or SIGTERM ends the recording early; its files are written (status 0).\n"
            "Exit status: 0 done, 1 no device found, 2 bad options, 3 device lost (the files then\n"
            "hold what was recorded before), 4 a file could not be read or written.\n";
 }

@@ -104,7 +104,11 @@ int record(const CaptureOptions& options) {
         std::snprintf(recorded, sizeof recorded, "%.1f s", recorder.seconds());
     if (status == kDeviceLost)
         return fail(kDeviceLost, "device lost: " + why + "; the files hold the " + recorded + " recorded before");
-    tell(std::string("recorded ") + recorded + (g_stopRequested ? " (stopped early)" : ""));
+    // A recording cut short is done, but a script should hear that it is short.
+    if (g_stopRequested)
+        std::fprintf(stderr, "norvi-capture: stopped by a signal; the files hold the %s recorded\n", recorded);
+    else
+        tell(std::string("recorded ") + recorded);
     return kDone;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "common/relaxed.h"
 #include "core/control/main_tick.h"
 #include "core/device/model_setup.h"
 #include "core/display/trace_window.h"

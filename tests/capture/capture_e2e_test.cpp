@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "devsim/bridge_host.h"
 #include "support/child_process.h"
 #include "support/temp_files.h"
 
@@ -199,6 +200,39 @@ TEST_F(CaptureEndToEnd, ADeviceThatFallsSilentIsLostAndTheFilesHoldWhatCameBefor
     const std::vector<std::string> rows = lines(text(readFile(dir.file("lost.csv"))));
     ASSERT_GE(rows.size(), 2u) << errors();
     EXPECT_EQ("time (s),CH1 (V),CH2 (V)", rows[0]);
+}
+
+// A bridge on a loopback address of this process's own, found by discovery as the program finds it.
+class BridgeEndToEnd : public CaptureEndToEnd {
+protected:
+    void startBridge() {
+        ASSERT_TRUE(device.start(ZELK_DEVSIM_PATH, {"--bridge", "--bind", bridge, "--model", "Zelk-21", "--signal",
+                                                    "1=sine:50"}));
+        ASSERT_TRUE(device.firstLine(5000).has_value());
+    }
+    const std::string bridge = bridgehost::dotted(bridgehost::loopback(2));
+    const std::string local = bridgehost::dotted(bridgehost::loopback(1));
+};
+
+TEST_F(BridgeEndToEnd, ABridgeFoundByDiscoveryIsRecordedLikeASerialPort) {
+    startBridge();
+    ASSERT_EQ(0, capture({"--net-broadcast", bridge, "--net-local", local, "--timebase", "10ms", "--seconds", "1",
+                          "--csv", dir.file("bridge.csv")},
+                         false))
+        << errors();
+    const std::vector<std::string> rows = lines(text(readFile(dir.file("bridge.csv"))));
+    ASSERT_GE(rows.size(), 5000u);
+    EXPECT_EQ("time (s),CH1 (V),CH2 (V)", rows[0]);
+    EXPECT_EQ("0.0001", fields(rows[2])[0]);
+}
+
+TEST_F(BridgeEndToEnd, WithAPortGivenABridgeIsRefused) {
+    startBridge();
+    EXPECT_EQ(1, capture({"--port", "1", "--net-broadcast", bridge, "--net-local", local, "--search-seconds", "3",
+                          "--seconds", "1", "--csv", dir.file("bridge.csv")},
+                         false))
+        << errors();
+    EXPECT_NE(std::string::npos, errors().find("nothing answered on COM1")) << errors();
 }
 
 }  // namespace
