@@ -307,7 +307,7 @@ std::string captureHelp() {
            "  --trigger N            trigger on channel N (shown and recorded; time bases below\n"
            "                         100ms per division): the recording is then triggered frames\n"
            "  --trigger-level CODE   trigger level as a sample code 1 to 251, or auto: the channel's\n"
-           "                         running mean, as the program sets it (default auto)\n"
+           "                         running mean once its samples flow (default auto)\n"
            "  --trigger-edge E       rising or falling (default rising)\n"
            "\n"
            "Recording (at least one limit and one output):\n"

@@ -72,7 +72,7 @@ void setTrigger(const CaptureOptions& options) {
         g_drives.TriggerLevel[t] = uint8_t(*options.triggerLevel);
         g_drives.AutoLevelPending = 0;
     } else {
-        g_drives.AutoLevelPending = 1;  // the running mean, as the program's trigger switch sets it
+        g_drives.AutoLevelPending = 1;  // the running mean, taken once samples flow (recorder.h)
     }
 }
 

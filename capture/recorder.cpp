@@ -22,6 +22,9 @@ constexpr uint32_t kTickMs = 30;        // the program's view tick
 constexpr uint32_t kTickTimer = 1;
 constexpr uint32_t kDeliveryWaitMs = 20000;  // for the device to deliver every recorded channel
 constexpr uint32_t kSettleMs = 500;     // then for the first samples at the new settings
+// A trigger level taken then goes out with the next request, after a DTR pulse that
+// restarts the device: frames placed at the old level may arrive for a while.
+constexpr uint32_t kLevelSettleMs = 2000;
 constexpr int32_t kWatchdogLost = 200;  // the program shows "waiting for the device" below this
 constexpr int32_t kNotRealTimeBit = 0x80;  // R2 of the last status reply: the device samples in frames
 
@@ -80,12 +83,24 @@ void Recorder::settle(uint32_t now) {
         if (missing.empty()) {
             delivered_ = true;
             deliveredSince_ = now;
+            takeAutomaticLevel();
         } else if (now - settleStart_ >= kDeliveryWaitMs) {
             return end(kDeviceLost, "the device delivers no samples of " + missing);
         }
         return;
     }
-    if (now - deliveredSince_ >= kSettleMs) start(now);
+    if (now - deliveredSince_ >= (levelTaken_ ? kLevelSettleMs : kSettleMs)) start(now);
+}
+
+// The automatic level is the trigger channel's running mean once samples flow; it is then
+// sent to the device (while it is pending the request keeps its old level byte), and the
+// settling that follows lets the device take it.
+void Recorder::takeAutomaticLevel() {
+    if (!options_.trigger || g_drives.AutoLevelPending == 0) return;
+    const int t = *options_.trigger;
+    g_drives.TriggerLevel[t] = g_drives.ChannelMean[t];
+    g_drives.AutoLevelPending = 0;
+    levelTaken_ = true;
 }
 
 void Recorder::start(uint32_t now) {
@@ -140,6 +155,12 @@ void Recorder::takeFrame() {
     const int t = std::clamp<int32_t>(g_drives.TriggerChannel, 0, kMaxChannels - 1);
     if (g_drives.WindowEnd[t] == lastTriggerEnd_) return;
     lastTriggerEnd_ = g_drives.WindowEnd[t];
+    // As the program's continuous capture: the first new frame after the start only arms
+    // the recorder, since the device may have placed it before it took the settings.
+    if (!armed_) {
+        armed_ = true;
+        return;
+    }
     // A frame counts only when all of it was received since the start and is still in the rings.
     const uint32_t samples = uint32_t(norvi::DisplayDipNumber());
     norvi::SampleSpan span;

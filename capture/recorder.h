@@ -45,6 +45,7 @@ private:
 
     void tick();
     void settle(uint32_t now);
+    void takeAutomaticLevel();
     void start(uint32_t now);
     void record(uint32_t now);
     void takeRows();
@@ -70,6 +71,8 @@ private:
     uint64_t received_[kMaxChannels] = {};  // samples received since the start
     uint64_t written_ = 0;                  // rows of the continuous recording taken
     uint32_t lastTriggerEnd_ = 0;
+    bool levelTaken_ = false;  // the automatic trigger level was taken while settling
+    bool armed_ = false;  // a first new frame has been seen since the start
     uint32_t frameEnd_[kMaxChannels] = {};  // window ends of the last frame taken
     uint64_t frames_ = 0;
     double seconds_ = 0;
