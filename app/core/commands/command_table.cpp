@@ -1,6 +1,7 @@
 #include "core/commands/command_table.h"
 
 #include "core/commands/file_commands.h"
+#include "core/files/screen_csv_export.h"
 #include "core/lang/menu_texts.h"
 
 namespace norvi {
@@ -19,6 +20,7 @@ constexpr Command kCommands[] = {
     {32875, 32875, nullptr, nullptr, nullptr, nullptr},  // remember settings
     {32771, 32771, OnSaveScreenData, nullptr, nullptr, "Ctrl+P"},  // save screen data
     {57616, 57619, OnRecentFile, nullptr, nullptr, nullptr},  // recent files 1..4
+    {kExportCsvCommand, kExportCsvCommand, ExportCsvCommand, nullptr, nullptr, nullptr},  // export CSV
     {57665, 57665, nullptr, nullptr, nullptr, nullptr},  // exit
     // Set
     {32847, 32847, nullptr, nullptr, nullptr, nullptr},  // best screen size (menu)
@@ -72,6 +74,7 @@ constexpr MenuRow kMenuLayout[] = {
     {K::Item, 32875, 120, "Remember the current settings"},
     {K::Separator, 0, -1, nullptr},
     {K::Item, 32771, 7, "Save the screen data\tCtrl+P"},
+    {K::Item, kExportCsvCommand, -1, "Export CSV..."},
     {K::Separator, 0, -1, nullptr},
     {K::RecentFiles, 57616, -1, nullptr},
     {K::Separator, 0, -1, nullptr},

@@ -124,6 +124,11 @@ int ClearAllData() {
     return 0;
 }
 
+void FollowDeviceDipNumber() {
+    if (g_drives.ClockConnectHardware != 0)
+        g_drives.DipNumber[0] = g_drives.DeviceDipNumber != 0 ? g_drives.DeviceDipNumber : 1;
+}
+
 void SetConnectionHint() { g_display.hintText = TextEntry(deviceReady ? kConnectedEntry : kConnectingEntry); }
 
 void FirstConnectionSetup() {
@@ -163,7 +168,7 @@ void MainTick() {
     moveTriggerOffHiddenChannel();
     followDigitalChannels();
     const int32_t watchdog = g_drives.ClockConnectHardware;
-    if (watchdog != 0) g_drives.DipNumber[0] = g_drives.DeviceDipNumber != 0 ? g_drives.DeviceDipNumber : 1;
+    FollowDeviceDipNumber();
     announceSamplingMode();
     announceConnection(watchdog);
     renderPaced();

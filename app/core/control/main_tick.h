@@ -18,6 +18,9 @@ void SetConnectionHint();
 /// Step 1 of the view tick: at start-up stage 1 clears the data, runs the first-connection
 /// set-up and moves to stage 2. Returns true when it did (the view then enables itself).
 bool StartupTick();
+/// While the link is alive, DipNumber[0] = the samples per screen the device reports (1
+/// for a report of 0).
+void FollowDeviceDipNumber();
 /// The main tick, in its fixed order; ends by rendering a frame unless rendering is held.
 void MainTick();
 

@@ -84,18 +84,6 @@ const ModelRow& rowOf(const char* name) {
 constexpr char kPlaceholderModelName[] = "Norvi";
 constexpr size_t kChannelDigit = 5;  // characters 5, 6, 7 and 9 come from the device
 
-// The file-name form of a device name: blanks removed, and a character that cannot stand
-// in a file name (the model letter and suffix come from the device) replaced by '_'.
-std::string modelNameOf(const std::string& name) {
-    if (name == kInitialDeviceName) return kPlaceholderModelName;
-    std::string model;
-    for (char c : name) {
-        if (c == ' ') continue;
-        model += (c == '/' || (unsigned char)c < 0x20 || c == 0x7F) ? '_' : c;
-    }
-    return model;
-}
-
 int channelCountOf(const char* name) {
     const int n = int((unsigned char)name[kChannelDigit]) - '0';
     return std::clamp(n, 1, kMaxChannels);
@@ -220,6 +208,16 @@ bool tuningDue() {
 
 }  // namespace
 
+std::string ModelNameOf(const std::string& name) {
+    if (name == kInitialDeviceName) return kPlaceholderModelName;
+    std::string model;
+    for (char c : name) {
+        if (c == ' ') continue;
+        model += (c == '/' || (unsigned char)c < 0x20 || c == 0x7F) ? '_' : c;
+    }
+    return model;
+}
+
 int32_t ModelClassOf(const char* name) { return rowOf(name).modelClass; }
 
 int TestModeOf(const char* name) { return rowOf(name).testMode; }
@@ -230,7 +228,7 @@ int IdentifyDevice() {
     copyRelaxed(name, g_drives.DeviceName, sizeof name);
     name[sizeof name - 1] = '\0';
     deviceName = name;
-    modelName = modelNameOf(deviceName);
+    modelName = ModelNameOf(deviceName);
     if (connected == 0 || loadRelaxed(g_drives.AcqMode) == 0) return 0;
 
     const auto byte = [&](size_t i) { return uint32_t((unsigned char)name[i]); };

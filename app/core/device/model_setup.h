@@ -12,6 +12,8 @@
 // first step of the volts list).
 
 #include <cstdint>
+#include <string>
+
 #include "core/state/model_globals.h"
 
 namespace norvi {
@@ -40,6 +42,9 @@ void SendTuningPacket();
 /// Applies row testModel of the current test mode's table (testMode 1..4; else nothing).
 void ApplyTestRow();
 
+/// The file-name form of a device name (modelName): "Norvi" for the placeholder name,
+/// else the name without blanks, a character that cannot stand in a file name as '_'.
+std::string ModelNameOf(const std::string& name);
 /// modelClass of a device name: 1 Zelk-52A and Zelk-53, 2 Zelk-21, 3 Zelk-43B, 4 Zelk-81, 255 other.
 int32_t ModelClassOf(const char* name);
 /// Test mode of a device name: 1 Zelk-52A, 2 Zelk-43B, 3 Zelk-81, 4 Zelk-53, 0 none.

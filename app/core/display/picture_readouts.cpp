@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "core/display/format_fixed.h"
 #include "core/display/marker_elements.h"
+#include "core/display/sample_scale.h"
 #include "core/display/trace_points.h"
 #include "core/state/channel_scale.h"
 #include "core/state/display_state.h"
@@ -43,6 +45,11 @@ void unitFormat(int c, ReadoutText& out, const char* head) {
     append(out, unit);
 }
 
+// A read-out value as the formatter takes it: kept inside 32 bits.
+int32_t readoutValue(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 }  // namespace
 
 void SanitiseCustomScaling() {
@@ -62,9 +69,7 @@ void ComputeVoltsReadout(VoltsReadout& out) {
     SetElementActive(kFactorElement, out.shown);
     if (!out.shown) return;
 
-    const int32_t mv = mul32(mul32(div32(mul32(VoltsPerDivMv(c), sub32(d.hCursorY[0], d.hCursorY[1])), 50),
-                                   VoltsMultiple()),
-                             ProbeFactorOf(c));
+    const int32_t mv = readoutValue(ReadoutMillivolts(c, sub32(d.hCursorY[0], d.hCursorY[1]), 0));
     int32_t y = g_readout.readoutDetached ? ScreenElementTable[kVoltsElement].y : d.hCursorY[1] - kReadoutAboveLine;
     if (y < 0) y = 0;
     if (y >= kReadoutLowestY) y = kReadoutLowestY;
@@ -97,9 +102,7 @@ void ComputeVoltsReadout(VoltsReadout& out) {
             append(format, unit);
             append(format, ")");
         }
-        const uint32_t shifted = uint32_t(sub32(g_settings.customAdd[c], g_settings.customSubtract[c])) + uint32_t(mv);
-        const uint32_t value = shifted * g_settings.customMultiple[c] / g_settings.customDivisor[c];
-        FormatFixed(0, 3, out.custom, format, int32_t(value));
+        FormatFixed(0, 3, out.custom, format, readoutValue(CustomChannelValue(c, mv, 0)));
     }
 }
 

@@ -37,13 +37,13 @@ int32_t SampleLevel(int code) {
     return code - 2;
 }
 
-int ZoomPercent() {
-    T_ssDrives_& r = g_drives;
+int ZoomPercentAsked(bool& limited) {
+    const T_ssDrives_& r = g_drives;
     const int a = r.TimeSizeAdj;
     const int b = r.TimeSizeOnLock;
     const int32_t cap = (kRingSpan / DisplayDipNumber()) * 100;
     int32_t zoom = 100;
-    bool limited = false;
+    limited = false;
     if (RecordLive()) {
         if (a >= kFirstSlowTimebase) {
             if (cap / SlowTimebaseS(a) <= 100)
@@ -68,8 +68,15 @@ int ZoomPercent() {
         else
             zoom *= m;
     }
-    if (b != 0 && limited) r.TimeSizeOnLock = uint8_t(b - 1);
     return std::max(zoom, int32_t(100));
+}
+
+int ZoomPercent() {
+    bool limited = false;
+    const int zoom = ZoomPercentAsked(limited);
+    const int b = g_drives.TimeSizeOnLock;
+    if (b != 0 && limited) g_drives.TimeSizeOnLock = uint8_t(b - 1);
+    return zoom;
 }
 
 int32_t StoredWindowSamples(int32_t n, int32_t& zoom) {
@@ -95,6 +102,14 @@ int32_t StoredWindowSamples(int32_t n, int32_t& zoom) {
     for (int d = timebaseDecade(a1) - timebaseDecade(b1); d > 0; --d) samples /= 10;
     samples /= timebaseMantissa(a1);
     return samples == 0 ? 1 : samples;
+}
+
+int32_t ScreenWindowSamples() {
+    bool limited = false;
+    int32_t zoom = ZoomPercentAsked(limited);
+    int32_t n = DisplayDipNumber();
+    if (!RecordLive()) n = StoredWindowSamples(n, zoom);
+    return int32_t(std::clamp<int64_t>(int64_t(n) * zoom / 100, 1, int64_t(kRingSize)));
 }
 
 void SyncChannelWindows() {

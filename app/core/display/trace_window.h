@@ -23,6 +23,13 @@ int32_t SampleLevel(int code);
 /// Zoom Z in percent (at least 100): the window spans N x Z / 100 ring samples. Lowers
 /// TimeSizeOnLock by one when the zoom the time bases ask for would exceed a ring.
 int ZoomPercent();
+/// The zoom the time bases ask for, changing nothing; limited tells that it would exceed
+/// a ring (ZoomPercent then lowers TimeSizeOnLock).
+int ZoomPercentAsked(bool& limited);
+
+/// Ring samples one screen of an acquiring channel spans at the viewing time base
+/// (N x Z / 100, stored data through StoredWindowSamples), 1 to a ring; changes nothing.
+int32_t ScreenWindowSamples();
 
 /// Stored data: the number of window points N' for N points at zoom, setting zoom to
 /// the one to use with them.

@@ -1,7 +1,6 @@
 #include "core/settings/settings_files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <filesystem>
 
 #include "common/relaxed.h"
+#include "core/settings/replacement_file.h"
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
 #include "core/state/model_settings.h"
@@ -50,18 +50,6 @@ ssize_t readUpTo(const std::string& path, void* to, size_t size) {
     return ssize_t(file.bytes.size());
 }
 
-bool writeAll(int fd, const void* from, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(from);
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 // The block's values that others use as indices are kept where those users can index
 // with them; everything else is kept as read.
 void keepSettingsInRange(ModelSettings& s) {
@@ -75,19 +63,6 @@ void keepSettingsInRange(ModelSettings& s) {
     }
     if (s.selectedCustomChannel < 0 || s.selectedCustomChannel >= kMaxChannels) s.selectedCustomChannel = 0;
     if (s.lineWidth < 0 || s.lineWidth > kHighestLineWidth) s.lineWidth = 0;
-}
-
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void syncDirectory(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // A settings name must stay inside programDir.
@@ -105,21 +80,8 @@ void setProgramDir(const std::string& dir) {
 std::string ProgramFilePath(const std::string& fileName) { return programDir + "/" + fileName; }
 
 int ReplaceFileWith(const std::string& path, const void* bytes, size_t size) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return 0;
-    // Keep the permissions of the file being replaced; a new file gets rw-r--r--.
-    struct stat old {};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-    bool ok = writeAll(fd, bytes, size) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return 0;
-    }
-    syncDirectory(directoryOf(path));
-    return 1;
+    ReplacementFile file(path);
+    return file.write(bytes, size) && file.commit() ? 1 : 0;
 }
 
 int LoadSettings() {

@@ -11,9 +11,8 @@
 #include <QToolBar>
 #include <QWindowStateChangeEvent>
 
-#include <cstring>
-
 #include "common/relaxed.h"
+#include "core/control/link_window.h"
 #include "core/control/window_state.h"
 #include "core/display/panel_readouts.h"
 #include "core/lang/text_encoding.h"
@@ -173,18 +172,7 @@ bool CMainFrame::OnCreate() {
 }
 
 platform::LResult CMainFrame::WindowProc(uint32_t message, platform::WParam wParam, platform::LParam lParam) {
-    const int32_t handled = g_link.OnMessage(message, wParam, lParam);
-    if (handled == 0 && g_msgDef.ConnectQueryMsg != 0 && message == uint32_t(g_msgDef.ConnectQueryMsg)) {
-        // The proposed device goes into the record before the library reads the answer.
-        if (wParam != 0)
-            std::memcpy(&g_drives.LinkInfo.ProposedDevice, reinterpret_cast<const void*>(wParam),
-                        sizeof(NET_DISCOVERY_RET_DATA_STRUCT));
-        if (lParam != 0) {
-            const int32_t accept = 1;
-            std::memcpy(reinterpret_cast<char*>(lParam) + offsetof(DATA_CONNECT_MSG_DEF_STRUCT, ConnectAnswer), &accept,
-                        sizeof accept);
-        }
-    }
+    OfferLinkMessage(message, wParam, lParam, true);
     if (message == platform::kTimerMessage) OnTimer(uint32_t(wParam));
     return 0;
 }

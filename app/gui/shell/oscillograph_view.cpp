@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "core/control/caption_text.h"
+#include "core/control/link_window.h"
 #include "core/control/main_tick.h"
 #include "core/control/startup_timing.h"
 #include "core/files/capture_documents.h"
@@ -25,20 +26,6 @@ namespace {
 
 constexpr uint32_t kViewTimer = 1;
 constexpr uint32_t kViewPeriodMs = 30;
-
-void fillMessageDefinition(DATA_CONNECT_MSG_DEF_STRUCT& def) {
-    def.NetTimerId = 10;
-    def.LinkTimerId = 11;
-    def.UdpSocketMsg = 1125;
-    def.CtrlSocketMsg = 1126;
-    def.DataSocketMsg = 1127;
-    def.DiscoveryMsg = 1128;
-    def.ControlReportMsg = 1129;
-    def.DataMsg = 1130;
-    def.InfoMsg = 1131;
-    def.ConnectQueryMsg = 1132;
-    def.Reserved14 = 0;
-}
 
 // A modifier's own press or release is told by its key; the modifier set of that event
 // may still show the state before it.
@@ -77,7 +64,7 @@ int CNorviOscillographView::OnCreate() {
     if (CMainFrame* frame = findFrameByTitle(norvi::windowTitle)) {
         mainFrameHandle = frame->handle();
         if (CreateSurfaces(mainFrameHandle)) {
-            fillMessageDefinition(g_msgDef);
+            FillMessageDefinition(g_msgDef);
             linkCalls().Init(&mainFrameHandle, &g_msgDef, &g_drives);
         } else {
             MessageBox("Error", "DirectDraw error!! Please check if you install DirectX correct");

@@ -15,6 +15,12 @@
 
 namespace core_testing {
 
+/// A custom title or unit slot of ModelSettings set to text (NUL-padded, cut to 15 bytes).
+inline void setText(char (&field)[16], const char* text) {
+    std::memset(field, 0, sizeof field);
+    std::strncpy(field, text, sizeof field - 1);
+}
+
 class PictureTest : public CoreTest {
 protected:
     void SetUp() override {

@@ -21,6 +21,7 @@
 #include "core/state/readout_state.h"
 
 using core_testing::PictureTest;
+using core_testing::setText;
 using namespace norvi;
 
 namespace {
@@ -41,10 +42,6 @@ protected:
             g_settings.customMultiple[c] = 1;
             g_settings.customDivisor[c] = 1;
         }
-    }
-    static void setText(char (&field)[16], const char* text) {
-        std::memset(field, 0, sizeof field);
-        std::strncpy(field, text, sizeof field);
     }
 };
 

@@ -11,7 +11,9 @@
 #include <memory>
 
 #include "app/gui/gui_fixture.h"
+#include "app/scripted_dialogs.h"
 #include "core/commands/command_table.h"
+#include "core/files/file_dialog.h"
 #include "core/lang/text_tables.h"
 #include "core/state/display_state.h"
 #include "core/state/model_settings.h"
@@ -74,7 +76,7 @@ TEST_F(CommandMenusTest, TheMenuBarHasNineMenusAndTheDeviceItem) {
 
 TEST_F(CommandMenusTest, EveryMenuHoldsItsItemsInOrder) {
     const uint32_t s = kSeparator;
-    EXPECT_EQ((std::vector<uint32_t>{57601, 57603, 57604, 32772, 32875, s, 32771, s, 57616, 57617, 57618, 57619, s,
+    EXPECT_EQ((std::vector<uint32_t>{57601, 57603, 57604, 32772, 32875, s, 32771, 32900, s, 57616, 57617, 57618, 57619, s,
                                      57665}),
               idsOf(menus->topMenu(0)));
     EXPECT_EQ((std::vector<uint32_t>{32847, s, 32835, 32834, s, 32849, s, 32874}), idsOf(menus->topMenu(1)));
@@ -111,6 +113,7 @@ TEST_F(CommandMenusTest, EnglishCaptions) {
     EXPECT_EQ("Unconnected device", menus->deviceItem()->text());
     EXPECT_EQ("&Open...\tCtrl+O", itemText(57601));
     EXPECT_EQ("Save the screen data\tCtrl+P", itemText(32771));
+    EXPECT_EQ("Export CSV...", itemText(32900));
     EXPECT_EQ("Line width: 4 pixel", itemText(32863));
     EXPECT_EQ("Measurement the bottom", itemText(32780));
     EXPECT_EQ("Spanrule", itemText(32876));
@@ -230,6 +233,33 @@ TEST_F(CommandMenusTest, EveryPlacedIdIsACommand) {
     }
     EXPECT_FALSE(runCommand(12345));
     EXPECT_EQ(kCommandEnabled, commandState(32809));
+}
+
+// File > "Export CSV..." in the real menu: the name comes through the dialog, the file
+// holds the screen's window.
+TEST_F(CommandMenusTest, TheExportCsvItemWritesTheScreensWindowUnderTheNameTheDialogGives) {
+    app_testing::ScriptedDialogs dialog;
+    gui_testing::TempDir dir;
+    dialog.answer(dir.file("screen"));
+    setFileDialogs(&dialog);
+    g_drives.ChannelCount = 1;
+    g_drives.ChannelShown[0] = -1;
+    g_drives.HeightExtent[0] = 100;  // mV per division
+    g_drives.DisplayVoltageMultiple = 1;
+    g_drives.LevelScaleMask = 0;
+    g_settings.probeFactor[0] = 1;
+    g_drives.RunFlags = -1;
+    g_drives.TimeSizeAdj = g_drives.TimeSizeOnLock = 24;  // 1 ms per division
+    g_drives.DipNumber[0] = 2;                             // 8 ms per sample
+    g_drives.WindowEnd[0] = 10;
+    g_drives.Ring[0][8] = 2;
+    g_drives.Ring[0][9] = 102;
+    ASSERT_NE(nullptr, menus->menuItem(32900));
+    menus->menuItem(32900)->trigger();
+    setFileDialogs(nullptr);
+    g_drives.Ring[0][9] = g_drives.Ring[0][8] = 0;
+    const std::vector<uint8_t> csv = gui_testing::readFile(dir.file("screen.csv"));
+    EXPECT_EQ("time (s),CH1 (V)\r\n0,0\r\n0.008,0.2\r\n", std::string(csv.begin(), csv.end()));
 }
 
 }  // namespace
