@@ -109,14 +109,17 @@ void setProgramDir(const std::string& dir) {
 
 std::string ProgramFilePath(const std::string& fileName) { return programDir + "/" + fileName; }
 
-int ReplaceFileWith(const std::string& path, const void* bytes, size_t size) {
+namespace {
+
+// Writes a temporary file beside path with write(fd), fsyncs it and renames it over path.
+int replaceFile(const std::string& path, const std::function<bool(int fd)>& write) {
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return 0;
     // Keep the permissions of the file being replaced; a new file gets rw-r--r--.
     struct stat old {};
     ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-    bool ok = writeAll(fd, bytes, size) && ::fsync(fd) == 0;
+    bool ok = write(fd) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
@@ -125,6 +128,21 @@ int ReplaceFileWith(const std::string& path, const void* bytes, size_t size) {
     }
     syncDirectory(directoryOf(path));
     return 1;
+}
+
+}  // namespace
+
+int ReplaceFileWith(const std::string& path, const void* bytes, size_t size) {
+    return replaceFile(path, [&](int fd) { return writeAll(fd, bytes, size); });
+}
+
+int ReplaceFileWithPieces(const std::string& path, const std::function<bool(std::string& piece)>& next) {
+    return replaceFile(path, [&](int fd) {
+        std::string piece;
+        while (next(piece))
+            if (!writeAll(fd, piece.data(), piece.size())) return false;
+        return true;
+    });
 }
 
 int LoadSettings() {
