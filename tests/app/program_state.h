@@ -8,6 +8,7 @@
 #include "core/settings/settings_files.h"
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
+#include "core/state/floating_windows.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
 #include "core/state/readout_state.h"
@@ -39,6 +40,9 @@ inline void resetCoreGlobals() {
     norvi::g_tick = {};
     norvi::g_keys = {};
     norvi::g_windowState = {};
+    norvi::g_extension = {};
+    norvi::g_historyBar = {};
+    norvi::g_wheel = {};
 }
 
 }  // namespace app_testing
