@@ -15,6 +15,7 @@
 #include "core/settings/settings_files.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/oscillograph_app.h"
+#include "gui/shell/qt_desktop_services.h"
 #include "gui/shell/qt_event_loop.h"
 #include "gui/shell/qt_message_box.h"
 #include "platform/event_loop.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     if (options.timing) norvi::enableStartupTiming();
 
     norvi::setMessageBoxes(&norvi::qtMessageBoxes());
+    norvi::setDesktopServices(&norvi::qtDesktopServices());
     norvi::QtEventLoop loop;
     platform::installEventLoop(&loop);
     int result = 0;

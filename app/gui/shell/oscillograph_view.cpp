@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "core/control/caption_text.h"
+#include "core/control/extension_docking.h"
 #include "core/control/main_tick.h"
 #include "core/control/startup_timing.h"
 #include "core/files/capture_documents.h"
@@ -92,12 +93,14 @@ int CNorviOscillographView::OnCreate() {
     SetConnectionHint();
     setFramePresenter(this);
     setFrameRenderer(&pictureRenderer());
+    InstallFloatingWindows();
     platform::setTimer(target_.get(), kViewTimer, kViewPeriodMs);
     return 0;
 }
 
 CNorviOscillographView::~CNorviOscillographView() {
     platform::killTimer(target_.get(), kViewTimer);
+    ReleaseFloatingWindows();
     setFramePresenter(nullptr);
     setFrameRenderer(nullptr);
     linkCalls().GetNetConnectSt(&g_settings.lastNetDevice);
@@ -117,7 +120,7 @@ void CNorviOscillographView::OnTimer(uint32_t id) {
         noteDeviceSetUp();
     }
     MainTick();
-    DockExtensionWindow(0);
+    DockingCheck(0);
     UpdateHistoryBar();
 }
 
@@ -133,6 +136,11 @@ void CNorviOscillographView::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::black);
     else
         painter.drawImage(rect(), presented, QRect(0, 0, kPictureWidth, kPictureHeight));
+}
+
+void CNorviOscillographView::resizeEvent(QResizeEvent* event) {
+    DockingCheck(1);  // the extension window keeps to the resized main window's edge
+    QWidget::resizeEvent(event);
 }
 
 void CNorviOscillographView::showEvent(QShowEvent* event) {
