@@ -27,10 +27,12 @@ namespace {
 
 constexpr uint32_t kWindowTimer = 4;
 constexpr uint32_t kWindowPeriodMs = 100;
-// Dialog units of the 8-point font: 4 across are 6 pixels, 8 down are 13.
+// Dialog units of the window's 8-point font (11 pixels high): 4 across are 6 pixels,
+// 8 down are 13.
 constexpr int across(int units) { return units * 6 / 4; }
 constexpr int down(int units) { return units * 13 / 8; }
 constexpr int kWidthUnits = 90, kHeightUnits = 197;  // 185, and a row for "Save frames"
+constexpr int kFontPixels = 11;
 
 // Controls whose text is a caption slot, slot by slot.
 constexpr std::array<int, kEntryCaptionSlots> kSlotControls = {1040, 1036, 1037, 1027, 1048, 1038,
@@ -104,6 +106,9 @@ CExtensionWindow::CExtensionWindow(QWidget* parent)
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
     setModal(false);
     setFixedSize(across(kWidthUnits), down(kHeightUnits));
+    QFont small = font();
+    small.setPixelSize(kFontPixels);
+    setFont(small);
     buildCaptureGroup();
     buildCustomGroup();
 
@@ -161,7 +166,7 @@ void CExtensionWindow::buildCustomGroup() {
     int y = 27;
     for (const FieldEdit& f : kFields) {
         label(group, f.labelId, f.label, {across(4), down(y + 2), across(34), down(10)});
-        if (f.sign) label(group, 0, f.sign, {across(38), down(y + 2), across(4), down(10)});
+        if (f.sign) label(group, 0, f.sign, {across(37), down(y + 2), across(5), down(10)})->setAlignment(Qt::AlignCenter);
         auto* edit = new QLineEdit(group);
         edit->setObjectName(idOf(f.editId));
         edit->setGeometry(across(42), down(y), across(36), down(12));

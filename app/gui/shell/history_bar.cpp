@@ -54,7 +54,9 @@ private:
 };
 
 CHistoryBar::CHistoryBar(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), target_(std::make_unique<Target>(*this)) {
+    // A dialog of the main frame, not a tool window: a visible tool window would keep the
+    // program running after its main window closed.
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), target_(std::make_unique<Target>(*this)) {
     setObjectName("158");
     setAttribute(Qt::WA_ShowWithoutActivating);  // the keys stay with the main window
     setFixedSize(kBarWidth, kBarHeight);

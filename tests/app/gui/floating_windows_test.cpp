@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstring>
@@ -17,6 +18,7 @@
 
 #include "app/gui/gui_fixture.h"
 #include "common/relaxed.h"
+#include "core/commands/command_table.h"
 #include "core/control/caption_text.h"
 #include "core/control/product_information.h"
 #include "core/state/desktop_services.h"
@@ -128,6 +130,16 @@ TEST_F(HistoryBarTest, TheButtonsAndTheThumbMoveTheViewedWindow) {
     EXPECT_EQ(0, g_historyBar.historyPos);
     EXPECT_EQ(1002u, g_drives.WindowEnd[0]);
     EXPECT_EQ(4096, bar->scrollBar()->value());
+}
+
+TEST_F(HistoryBarTest, ClosingTheMainWindowEndsTheProgramWhileTheBarIsShown) {
+    g_drives.RunFlags = 0;
+    loop().advance(30);
+    ASSERT_NE(nullptr, historyBar());
+    runCommand(32835);  // the extension window too
+    QTimer::singleShot(0, app.mainFrame(), &QWidget::close);
+    QTimer::singleShot(3000, [] { QApplication::exit(7); });  // the program would run on
+    EXPECT_EQ(0, QApplication::exec());
 }
 
 TEST_F(HistoryBarTest, EnterOnTheBarResumesAcquisition) {
