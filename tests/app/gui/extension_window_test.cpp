@@ -34,8 +34,6 @@ using gui_testing::GuiTest;
 using gui_testing::loop;
 using namespace norvi;
 
-QString utf8(const char* text) { return QString::fromStdString(textToUtf8(text)); }
-
 void press(QWidget* target, int key, const QString& text = {}) {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &down);
