@@ -15,6 +15,7 @@ void ExtensionWindowCreated() {
     g_recordedFrames.captureRequest = kDefaultCaptureRequest;
     g_extension.extensionOpen = 1;
     g_extension.refreshRequest = 1;
+    g_extension.listActive = 0;  // a list that had the keyboard went with the last window
     const char* forget = nullptr;
     ExtensionCaption(-1, forget);  // every label is set again on the first tick
 }

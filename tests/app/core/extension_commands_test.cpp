@@ -86,11 +86,14 @@ protected:
 };
 
 TEST_F(ExtensionCommands, TheExtensionWindowIsOpenedOnceAtATime) {
+    g_extension.listActive = 1;  // left so by a window closed while its list had the keyboard
     EXPECT_EQ(kCommandEnabled, state(32835));
     ASSERT_TRUE(runCommand(32835));
     EXPECT_EQ((std::vector<std::string>{"open"}), windows.calls);
     EXPECT_EQ(english(56), hint());
     EXPECT_EQ(1, g_extension.extensionOpen);
+    EXPECT_EQ(1, g_extension.refreshRequest);
+    EXPECT_EQ(0, g_extension.listActive);
     EXPECT_EQ(10, g_recordedFrames.captureRequest);
     EXPECT_EQ(0, state(32835));
     runCommand(32835);
