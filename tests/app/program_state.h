@@ -12,11 +12,14 @@
 #include "core/lang/text_tables.h"
 #include "core/settings/settings_files.h"
 #include "core/state/display_state.h"
+#include "core/state/desktop_services.h"
 #include "core/state/display_tables.h"
+#include "core/state/floating_windows.h"
 #include "core/state/local_time.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
 #include "core/state/readout_state.h"
+#include "core/state/shell_windows.h"
 #include "core/state/recorded_frames.h"
 #include "core/state/spectrum_periods.h"
 #include "core/state/tick_state.h"
@@ -49,10 +52,15 @@ inline void resetCoreGlobals() {
     norvi::g_fileDialog = {};
     norvi::g_recentFiles = {};
     norvi::g_languageFile = {};
-    // The files' doors: no dialog, window or fixed time of an earlier test stays installed.
+    norvi::g_extension = {};
+    norvi::g_historyBar = {};
+    norvi::g_wheel = {};
+    // The doors: no dialog, window, service or fixed time of an earlier test stays installed.
     norvi::setFileDialogs(nullptr);
     norvi::setScreenPictures(nullptr);
     norvi::setLocalClock(nullptr);
+    norvi::setDesktopServices(nullptr);
+    norvi::setShellWindows(nullptr);
 }
 
 }  // namespace app_testing

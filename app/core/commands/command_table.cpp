@@ -2,6 +2,7 @@
 
 #include "core/commands/file_commands.h"
 #include "core/files/screen_csv_export.h"
+#include "core/commands/extension_commands.h"
 #include "core/lang/menu_texts.h"
 
 namespace norvi {
@@ -26,9 +27,9 @@ constexpr Command kCommands[] = {
     {32847, 32847, nullptr, nullptr, nullptr, nullptr},  // best screen size (menu)
     {32810, 32810, nullptr, nullptr, nullptr, nullptr},  // best screen size (toolbar)
     {32811, 32811, nullptr, nullptr, nullptr, nullptr},  // full screen
-    {32835, 32835, nullptr, nullptr, nullptr, nullptr},  // extension window
-    {32834, 32834, nullptr, nullptr, nullptr, nullptr},  // extension window docking
-    {32849, 32849, nullptr, nullptr, nullptr, nullptr},  // custom channel legend
+    {32835, 32835, ExtensionWindowCommand, ExtensionWindowRule, nullptr, "Ctrl+J"},  // extension window
+    {32834, 32834, ExtensionDockingCommand, ExtensionDockingRule, nullptr, nullptr},  // extension window docking
+    {32849, 32849, CustomLegendCommand, CustomLegendRule, nullptr, nullptr},  // custom channel legend
     {32874, 32874, nullptr, nullptr, nullptr, nullptr},  // sound card
     // View
     {32782, 32789, nullptr, nullptr, nullptr, nullptr},  // show channel n
@@ -47,8 +48,8 @@ constexpr Command kCommands[] = {
     {32808, 32808, nullptr, nullptr, nullptr, nullptr},  // trigger switch
     {32807, 32807, nullptr, nullptr, nullptr, nullptr},  // trigger direction
     // Help
-    {57664, 57664, nullptr, nullptr, nullptr, nullptr},  // product information
-    {32876, 32876, nullptr, nullptr, nullptr, nullptr},  // screen ruler
+    {57664, 57664, ProductInformationCommand, nullptr, nullptr, nullptr},  // product information
+    {32876, 32876, ScreenRulerCommand, nullptr, nullptr, nullptr},  // screen ruler
     // Language
     {32833, 32833, nullptr, nullptr, nullptr, nullptr},       // switch language
     {32775, 32776, nullptr, nullptr, languageTick, nullptr},  // English, Chinese

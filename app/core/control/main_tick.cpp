@@ -11,6 +11,7 @@
 #include "core/display/layout.h"
 #include "core/display/trace_window.h"
 #include "core/files/capture_documents.h"
+#include "core/files/frames_file.h"
 #include "core/lang/text_tables.h"
 #include "core/settings/settings_files.h"
 #include "core/state/channel_scale.h"
@@ -30,6 +31,7 @@ constexpr int kNotRealTimeEntry = 97;
 constexpr int kClearedEntry = 111;
 constexpr int kWatchdogHintLevel = 200;
 constexpr int32_t kNotRealTimeBit = 0x80;  // R2 of the last status reply
+constexpr uint32_t kReadSucceeded = 0x40000000u;  // FileState bit 30
 
 // The channel count as an index bound: a capture file or a device may report anything.
 int channelsInUse() { return std::clamp<int32_t>(g_drives.ChannelCount, 0, kMaxChannels); }
@@ -136,8 +138,11 @@ void FirstConnectionSetup() {
         g_tick.firstConnection = 0;
         ResetCursors();
         deviceReady = IdentifyDevice();
-        if (deviceReady && g_settings.rememberSettings)
-            g_link.ReadDataFromFileC(ProgramFilePath(modelName + ".osc").c_str(), &g_drives);
+        if (deviceReady && g_settings.rememberSettings) {
+            const std::string capture = ProgramFilePath(modelName + ".osc");
+            g_link.ReadDataFromFileC(capture.c_str(), &g_drives);
+            if (uint32_t(g_drives.FileState) & kReadSucceeded) ReadFramesFile(capture);
+        }
         for (int c = 0; c < channelsInUse(); ++c) g_settings.probeFactor[c] = 1;
     }
     g_drives.AutoLevelPending = 1;

@@ -177,7 +177,10 @@ void PlaceWindowEnd(int c) {
         r.WindowEnd[c] = r.FollowPos[c];
     }
     const int frame = g_recordedFrames.captureTarget;
-    if (!live && frame > 0 && frame < kFramePositionRoom) r.WindowEnd[c] = g_recordedFrames.framePositions[c][frame];
+    if (!live && frame > 0 && RecordedFrameIntact(frame, RecordedFrameSpan()))
+        r.WindowEnd[c] = g_recordedFrames.framePositions[c][frame];
 }
+
+uint32_t RecordedFrameSpan() { return uint32_t(DisplayDipNumber()) + 2; }
 
 }  // namespace norvi

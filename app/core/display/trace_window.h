@@ -44,7 +44,11 @@ void AlignTriggerWindow();
 void SyncChannelWindows();
 
 /// Channel c's window end for this frame: the backlog drop of a live fast time base, or
-/// the display-follow position; a recorded frame while one is selected and paused.
+/// the display-follow position; a recorded frame while one is selected and paused, unless
+/// the ring no longer holds that frame's samples.
 void PlaceWindowEnd(int c);
+
+/// Ring samples a recorded frame's window reads before its window end (DisplayDipNumber + 2).
+uint32_t RecordedFrameSpan();
 
 }  // namespace norvi

@@ -15,6 +15,7 @@
 #include "core/state/link_calls.h"
 #include "core/state/local_time.h"
 #include "core/state/model_settings.h"
+#include "core/files/frames_file.h"
 #include "core/state/program_globals.h"
 #include "platform/clock.h"
 
@@ -60,13 +61,17 @@ int LoadCapture(const std::string& path) {
     copyRelaxed(name, g_drives.DeviceName, sizeof name);
     name[sizeof name - 1] = '\0';
     ApplyModel(name);  // the file's model sets tables and limits; modelName stays
-    return fileStateBit(kReadSucceeded);
+    if (!fileStateBit(kReadSucceeded)) return 0;
+    ReadFramesFile(path);  // the recorded frames kept beside it, when they belong to it
+    return 1;
 }
 
 int SaveCapture(const std::string& path) {
     clearFileStateBit(kWriteSucceeded);
     linkCalls().WriteDataToFileC(path.c_str());
-    return fileStateBit(kWriteSucceeded);
+    if (!fileStateBit(kWriteSucceeded)) return 0;
+    WriteFramesFile(path);  // the recorded frames go beside the capture
+    return 1;
 }
 
 int OpenCapture(const std::string& path) {

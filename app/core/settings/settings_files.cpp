@@ -84,6 +84,14 @@ int ReplaceFileWith(const std::string& path, const void* bytes, size_t size) {
     return file.write(bytes, size) && file.commit() ? 1 : 0;
 }
 
+int ReplaceFileWithPieces(const std::string& path, const std::function<bool(std::string& piece)>& next) {
+    ReplacementFile file(path);
+    std::string piece;
+    while (next(piece))
+        if (!file.write(piece.data(), piece.size())) return 0;
+    return file.commit() ? 1 : 0;
+}
+
 int LoadSettings() {
     if (!g_settingsFiles.firstLoadDone) {
         g_settingsFiles.firstLoadDone = true;

@@ -5,6 +5,7 @@
 // little-endian byte order, without header or checksum. No message is ever shown for them.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace norvi {
@@ -38,6 +39,9 @@ int SavePortIndex();
 /// written, fsynced and renamed over it, so a failure keeps the old file and leaves no
 /// partial one. 1 on success, 0 on failure.
 int ReplaceFileWith(const std::string& path, const void* bytes, size_t size);
+/// As ReplaceFileWith, for contents too large to build at once: next(piece) replaces
+/// piece with the next part of the contents and returns false once there is none left.
+int ReplaceFileWithPieces(const std::string& path, const std::function<bool(std::string& piece)>& next);
 
 /// The state of this file's start-up step; a test resets it with g_settingsFiles = {}.
 struct SettingsFilesState {

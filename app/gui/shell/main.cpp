@@ -16,6 +16,7 @@
 #include "core/settings/settings_files.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/oscillograph_app.h"
+#include "gui/shell/qt_desktop_services.h"
 #include "gui/shell/qt_event_loop.h"
 #include "gui/shell/qt_file_dialog.h"
 #include "gui/shell/qt_message_box.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     norvi::setFileDialogs(&norvi::qtFileDialogs());
     norvi::setScreenPictures(&norvi::qtScreenPictures());
     norvi::setRecentFileStore(&norvi::qtRecentFileStore());
+    norvi::setDesktopServices(&norvi::qtDesktopServices());
     norvi::QtEventLoop loop;
     platform::installEventLoop(&loop);
     int result = 0;

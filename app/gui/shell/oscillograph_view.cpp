@@ -5,6 +5,7 @@
 
 #include "core/control/caption_text.h"
 #include "core/control/link_window.h"
+#include "core/control/extension_docking.h"
 #include "core/control/main_tick.h"
 #include "core/control/startup_timing.h"
 #include "core/files/capture_documents.h"
@@ -79,12 +80,14 @@ int CNorviOscillographView::OnCreate() {
     SetConnectionHint();
     setFramePresenter(this);
     setFrameRenderer(&pictureRenderer());
+    InstallFloatingWindows();
     platform::setTimer(target_.get(), kViewTimer, kViewPeriodMs);
     return 0;
 }
 
 CNorviOscillographView::~CNorviOscillographView() {
     platform::killTimer(target_.get(), kViewTimer);
+    ReleaseFloatingWindows();
     setFramePresenter(nullptr);
     setFrameRenderer(nullptr);
     linkCalls().GetNetConnectSt(&g_settings.lastNetDevice);
@@ -105,7 +108,7 @@ void CNorviOscillographView::OnTimer(uint32_t id) {
     }
     MainTick();
     OpenRequestedCapture();
-    DockExtensionWindow(0);
+    DockingCheck(0);
     UpdateHistoryBar();
 }
 
@@ -121,6 +124,11 @@ void CNorviOscillographView::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::black);
     else
         painter.drawImage(rect(), presented, QRect(0, 0, kPictureWidth, kPictureHeight));
+}
+
+void CNorviOscillographView::resizeEvent(QResizeEvent* event) {
+    DockingCheck(1);  // the extension window keeps to the resized main window's edge
+    QWidget::resizeEvent(event);
 }
 
 void CNorviOscillographView::showEvent(QShowEvent* event) {

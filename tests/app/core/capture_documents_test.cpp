@@ -18,9 +18,12 @@
 #include "core/state/model_globals.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
+#include "core/state/recorded_frames.h"
 
 using core_testing::FilesTest;
+using core_testing::readFile;
 using core_testing::ShownBox;
+using core_testing::writeFile;
 using namespace norvi;
 
 namespace {
@@ -190,6 +193,30 @@ TEST_F(CaptureDocuments, WithTheLinkLibraryASaveBeforeAnyDeviceIsIdentifiedFails
     FileSaveAs();
     EXPECT_EQ(errorsFor({dir.file("keep.osc")}), boxes.shown);
     EXPECT_EQ(old, core_testing::readFile(dir.file("keep.osc")));
+}
+
+TEST_F(CaptureDocuments, RecordedFramesTravelWithTheCaptureThroughSaveAsAndOpen) {
+    // What the link library writes stands in the file before the frames go beside it.
+    writeFile(dir.file("run.osc"), std::vector<uint8_t>(5000, 0x5A));
+    g_drives.ChannelCount = 2;
+    g_drives.TriggerChannel = 0;
+    RecordedFrames& f = g_recordedFrames;
+    f.capturedFrames = f.captureCounter = 3;
+    f.captureTarget = 2;
+    for (int k = 1; k <= 3; ++k)
+        for (int c = 0; c < 2; ++c) f.framePositions[c][k] = 1000u * uint32_t(k) + uint32_t(c);
+    for (int c = 0; c < 2; ++c) f.newestWritten[c] = 3500;
+    dialogs.answer(dir.file("run"));
+    FileSaveAs();
+    EXPECT_FALSE(readFile(dir.file("run.frames")).empty());
+
+    g_recordedFrames = {};
+    dialogs.answer(dir.file("run.osc"));
+    FileOpen();
+    EXPECT_EQ(3, g_recordedFrames.capturedFrames);
+    EXPECT_EQ(2, g_recordedFrames.captureTarget);
+    EXPECT_EQ(2001u, g_recordedFrames.framePositions[1][2]);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(CaptureDocuments, OpenedAndSavedCapturesGoToTheRecentFileList) {

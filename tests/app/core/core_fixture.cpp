@@ -16,7 +16,9 @@
 #include "core/settings/settings_files.h"
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
+#include "core/state/desktop_services.h"
 #include "core/state/link_calls.h"
+#include "core/state/shell_windows.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
 #include "support/recording_window.h"
@@ -76,6 +78,8 @@ void restoreProgramState() {
     norvi::setLinkCalls(nullptr);
     norvi::setFrameRenderer(nullptr);
     norvi::setWindowOps(nullptr);
+    norvi::setShellWindows(nullptr);
+    norvi::setDesktopServices(nullptr);
 }
 
 }  // namespace

@@ -311,6 +311,7 @@ TEST_F(TraceWindowTest, SlowTimeBasesIdleChannelsAndStoredDataFollowTheFollowPos
 TEST_F(TraceWindowTest, ARecordedFrameIsShownOnlyWhilePaused) {
     g_recordedFrames.captureTarget = 3;
     g_recordedFrames.framePositions[1][3] = 31337;
+    g_recordedFrames.newestWritten[1] = 40000;  // the ring still holds the frame
     g_drives.FollowPos[1] = 5;
     g_drives.TimeSizeAdj = 32;
     PlaceWindowEnd(1);
@@ -318,6 +319,22 @@ TEST_F(TraceWindowTest, ARecordedFrameIsShownOnlyWhilePaused) {
     g_drives.RunFlags = 0;
     PlaceWindowEnd(1);
     EXPECT_EQ(31337u, g_drives.WindowEnd[1]);
+}
+
+TEST_F(TraceWindowTest, AFrameTheRingHasWrappedPastIsNotShown) {
+    g_drives.RunFlags = 0;
+    g_drives.DipNumber[0] = 1600;
+    g_drives.FollowPos[1] = 5;
+    g_recordedFrames.captureTarget = 3;
+    g_recordedFrames.framePositions[1][3] = 100000;
+    // Its 1602 samples end at 100000: the ring holds them until the newest sample written
+    // is a ring's length past their first one, 98398.
+    g_recordedFrames.newestWritten[1] = 98398u + kRingSize;
+    PlaceWindowEnd(1);
+    EXPECT_EQ(100000u, g_drives.WindowEnd[1]);
+    g_recordedFrames.newestWritten[1] += 1;
+    PlaceWindowEnd(1);
+    EXPECT_EQ(5u, g_drives.WindowEnd[1]);  // the paused window, not other data as frame 3
 }
 
 TEST_F(TraceWindowTest, SamplesPerScreenOf0CountsAsOne) {

@@ -25,11 +25,13 @@
 #include "core/settings/settings_files.h"
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
+#include "core/state/desktop_services.h"
 #include "core/state/link_calls.h"
 #include "core/state/message_box.h"
 #include "core/state/program_globals.h"
 #include "core/state/readout_state.h"
 #include "core/state/recorded_frames.h"
+#include "core/state/shell_windows.h"
 #include "core/state/spectrum_periods.h"
 #include "gui/picture/render_frame.h"
 #include "gui/picture/surfaces.h"
@@ -179,6 +181,8 @@ void restoreProgramState() {
     norvi::setWindowOps(nullptr);
     norvi::setFramePresenter(nullptr);
     norvi::setFrameRenderer(nullptr);
+    norvi::setShellWindows(nullptr);
+    norvi::setDesktopServices(nullptr);
     norvi::setLinkCalls(&recordedLinkCalls);
     norvi::setMessageBoxes(&recordedBoxes);
     currentLog = {};
