@@ -36,8 +36,8 @@ std::string programOptionsHelp() {
            "  --net-local ADDR       local address for the bridges (sets NORVI_NET_LOCAL)\n"
            "  --screenshot FILE      write a PNG of the main window when it closes\n"
            "  --quit-after SECONDS   close the main window after SECONDS (normal shutdown)\n"
-           "  --timing               report on stderr when the first frame was shown and\n"
-           "                         the device was set up\n"
+           "  --timing               report on stderr when the first frame was shown, the\n"
+           "                         device was set up and the first trace showed a signal\n"
            "  --help                 show this text\n";
 }
 
