@@ -43,6 +43,7 @@ int ReplaceFileWith(const std::string& path, const void* bytes, size_t size);
 struct SettingsFilesState {
     bool programDirFixed = false;  // setProgramDir or the first LoadSettings has set programDir
     bool firstLoadDone = false;    // the first LoadSettings (with its PortIndex.cfg) has run
+    bool lastLoadComplete = false; // the last LoadSettings read a whole block
 };
 extern SettingsFilesState g_settingsFiles;
 
