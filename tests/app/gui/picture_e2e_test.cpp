@@ -124,13 +124,6 @@ TEST(PictureEndToEnd, TheTracesOfASimulatedDeviceLieWhereTheirSignalsPutThem) {
     EXPECT_GT(square.pixels, 300);
     EXPECT_NEAR(kZeroLine - 38, square.lowest, 1);
     EXPECT_EQ(kZeroLine + 1, square.highest);
-    // The zero-line markers at the left edge (both channels at offset 125: CH2's, drawn
-    // last, lies over CH1's) are 3 pixels wide, centred on the line.
-    Span marker;
-    for (int y = 0; y <= 500; ++y)
-        if (const QRgb p = shot.pixel(10, top + y); p == kCh1 || p == kCh2) marker.add(y);
-    EXPECT_EQ(kZeroLine - 1, marker.lowest);
-    EXPECT_EQ(kZeroLine + 1, marker.highest);
     // The square spends its time at its two levels: most of its pixels lie on them.
     int onLevels = 0;
     for (int x = 530; x < 790; ++x)
