@@ -227,7 +227,7 @@ TEST_F(CommandMenusTest, EveryPlacedIdIsACommand) {
         }
     }
     EXPECT_FALSE(runCommand(12345));
-    EXPECT_EQ(kCommandEnabled, commandState(32809));
+    EXPECT_EQ(kCommandEnabled, commandState(32814));  // no update rule: enabled, never ticked
 }
 
 }  // namespace
