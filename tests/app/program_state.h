@@ -9,6 +9,7 @@
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
 #include "core/state/model_settings.h"
+#include "core/state/program_exit.h"
 #include "core/state/program_globals.h"
 #include "core/state/readout_state.h"
 #include "core/state/recorded_frames.h"
@@ -39,6 +40,7 @@ inline void resetCoreGlobals() {
     norvi::g_tick = {};
     norvi::g_keys = {};
     norvi::g_windowState = {};
+    norvi::setProgramExit(nullptr);
 }
 
 }  // namespace app_testing

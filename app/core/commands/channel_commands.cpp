@@ -75,13 +75,13 @@ void ShowChannel(int n) {
     SetHint(kHintChannelOff);
     const int count = ChannelsInUse();
     if (r.CurrentChannel != n || count <= 0) return;
-    // The next shown channel after n, wrapping; n itself again when none is shown.
+    // The next shown channel after n, wrapping: after count tries without one, n again.
     int c = n;
     for (int tried = 0; tried < count; ++tried) {
         c = c + 1 >= count ? 0 : c + 1;
         if (shown(c)) break;
     }
-    r.CurrentChannel = shown(c) ? c : n;
+    r.CurrentChannel = c;
 }
 
 void SelectMeasurementMode(int k) {
