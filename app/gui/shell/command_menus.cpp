@@ -117,8 +117,6 @@ void CommandMenus::buildToolBar(QToolBar* toolBar) {
         action->setCheckable(hasRules(findCommand(button.id)));
         const uint32_t id = button.id;
         connect(action, &QAction::triggered, this, [this, id] { run(id); });
-        // A click leaves the keyboard with the view, as on a toolbar that takes no focus.
-        if (QWidget* widget = toolBar->widgetForAction(action)) widget->setFocusPolicy(Qt::NoFocus);
         buttons_[button.id] = action;
     }
 }
