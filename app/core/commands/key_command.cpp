@@ -1,6 +1,5 @@
 #include "core/commands/key_command.h"
 
-#include <cstring>
 
 #include "core/commands/key_operations.h"
 #include "core/state/channel_scale.h"

@@ -5,8 +5,6 @@
 // stored data and the service keys of the diagnostic overlay and the test mode. Every
 // press of a held key (auto-repeat) acts again.
 
-#include <cstdint>
-
 namespace norvi {
 
 /// Virtual-key codes of the keys the handler knows.

@@ -134,7 +134,6 @@ void CommandMenus::addAccelerators(QWidget* window) {
             if (commandState(id) & kCommandEnabled) run(id);
         });
         window->addAction(action);
-        accelerators_[id] = action;
     }
 }
 
@@ -177,11 +176,6 @@ QAction* CommandMenus::menuItem(uint32_t id) const {
 QAction* CommandMenus::toolButton(uint32_t id) const {
     auto it = buttons_.find(id);
     return it == buttons_.end() ? nullptr : it->second;
-}
-
-QAction* CommandMenus::accelerator(uint32_t id) const {
-    auto it = accelerators_.find(id);
-    return it == accelerators_.end() ? nullptr : it->second;
 }
 
 void CommandMenus::retipToolBar() {

@@ -50,8 +50,6 @@ public:
     QAction* deviceItem() const { return deviceItem_; }
     /// The toolbar button of a command id, or nullptr.
     QAction* toolButton(uint32_t id) const;
-    /// The accelerator of a command id, or nullptr.
-    QAction* accelerator(uint32_t id) const;
 
 signals:
     /// A command ran from a menu, a toolbar button or an accelerator.
@@ -70,7 +68,6 @@ private:
     QAction* deviceItem_ = nullptr;
     std::map<uint32_t, QAction*> items_;
     std::map<uint32_t, QAction*> buttons_;
-    std::map<uint32_t, QAction*> accelerators_;
     bool rebuilt_ = false;  // the first rebuild's removals happen once
 };
 
