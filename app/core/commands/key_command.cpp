@@ -1,5 +1,6 @@
 #include "core/commands/key_command.h"
 
+#include <cstddef>
 
 #include "core/commands/key_operations.h"
 #include "core/state/channel_scale.h"
