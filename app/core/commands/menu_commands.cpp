@@ -30,7 +30,6 @@ constexpr uint32_t kTriggerChannelFirst = 32838;
 constexpr uint32_t kShorterTimeDomain = 32814;
 constexpr uint32_t kEnglishItem = 32775;
 constexpr uint32_t kChineseItem = 32776;
-constexpr uint32_t kFitWindowButton = 32810;
 
 // Voltage buttons by channel: CH1's pair is 32818/32817, every later channel's 2 ids on.
 constexpr uint32_t kVoltsDown[8] = {32818, 32819, 32821, 32823, 32825, 32827, 32829, 32831};
@@ -52,7 +51,6 @@ constexpr int kHintMaximised = 95;
 constexpr int kFitRequest = 1;         // windowRequest bit 0
 constexpr int kFullScreenRequest = 2;  // windowRequest bit 1
 constexpr int kMaximised = 2, kNormal = 3;
-constexpr int kWidestLine = 4;
 
 constexpr int kEnabled = kCommandEnabled;
 
