@@ -18,16 +18,21 @@ constexpr uint16_t kReplyOffsetMax = 0xFFF;
 constexpr uint16_t kRecordOffsetMax = 0x7FF;
 // A stream fits the link when it needs at most this share of the bit rate (per cent).
 constexpr uint32_t kLinkSharePercent = 95;
+constexpr uint32_t kLevelZeroCode = 2;  // the code of level 0
+constexpr uint32_t kHighestCode = 0xFE;
 
 int lastChannelOf(uint8_t mask) { return mask == 0 ? 0 : 7 - std::countl_zero(mask); }
 
 }  // namespace
 
 bool SimDevice::PlanInputs::operator==(const PlanInputs& o) const {
-    return timebase == o.timebase && mask == o.mask && frames == o.frames && preTrigger == o.preTrigger &&
-           trigger.active == o.trigger.active && trigger.channel == o.trigger.channel &&
-           trigger.level == o.trigger.level && trigger.rising == o.trigger.rising &&
-           trigger.digital == o.trigger.digital && bitRate == o.bitRate;
+    if (timebase != o.timebase || mask != o.mask || frames != o.frames || preTrigger != o.preTrigger ||
+        trigger.active != o.trigger.active || bitRate != o.bitRate)
+        return false;
+    // A trigger that is off places no frame: its level, edge and channel change nothing
+    // (the host sends its automatic level, the channel mean, all the time).
+    return !trigger.active || (trigger.channel == o.trigger.channel && trigger.level == o.trigger.level &&
+                               trigger.rising == o.trigger.rising && trigger.digital == o.trigger.digital);
 }
 
 SimDevice::SimDevice(const DeviceConfig& config)
@@ -277,8 +282,14 @@ void SimDevice::applyPlan(uint32_t nowMs) {
 uint8_t SimDevice::codeAt(int channel, uint64_t n) const {
     const bool digital = isDigitalChannel(model_, channel);
     const SignalSpec wave = config_.signals[channel].value_or(defaultSignal(channel, digital));
-    const ChannelScale scale{voltsPerDivMv(model_, settings_.volts[channel]), settings_.offset[channel],
-                             static_cast<uint8_t>((config_.levelScaleMask >> channel) & 1 ? 25 : 50)};
+    // Level v is code 2 + v. In the alternate scale (2 pixels per level from the bottom)
+    // the device shifts 0 V to the channel's offset level; in the normal scale the host
+    // draws level 0 on the zero line and the device leaves 0 V at level 0.
+    const bool alternate = (config_.levelScaleMask >> channel) & 1;
+    const uint32_t zero = kLevelZeroCode + (alternate ? settings_.offset[channel] : 0u);
+    const ChannelScale scale{voltsPerDivMv(model_, settings_.volts[channel]),
+                             static_cast<uint8_t>(std::min<uint32_t>(zero, kHighestCode)),
+                             static_cast<uint8_t>(alternate ? 25 : 50)};
     return sampleCode(wave, plan_.rate(), scale, n, channel, config_.seed);
 }
 

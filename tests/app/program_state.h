@@ -17,6 +17,7 @@
 #include "core/state/floating_windows.h"
 #include "core/state/local_time.h"
 #include "core/state/model_settings.h"
+#include "core/state/program_exit.h"
 #include "core/state/program_globals.h"
 #include "core/state/readout_state.h"
 #include "core/state/shell_windows.h"
@@ -61,6 +62,7 @@ inline void resetCoreGlobals() {
     norvi::setLocalClock(nullptr);
     norvi::setDesktopServices(nullptr);
     norvi::setShellWindows(nullptr);
+    norvi::setProgramExit(nullptr);
 }
 
 }  // namespace app_testing

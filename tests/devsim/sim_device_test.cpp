@@ -242,7 +242,10 @@ TEST(SimDeviceStream, StatusFirstThenSamplesOfTheMask) {
 
 TEST(SimDeviceStream, MaskAndSettingsChannelShapeWhatEachChannelCarries) {
     DeviceConfig config;
-    for (auto& s : config.signals) s = SignalSpec{SignalKind::Square, 1000, 0};  // flat at the zero line
+    for (auto& s : config.signals) s = SignalSpec{SignalKind::Square, 1000, 0};  // flat at 0 V
+    // 0 V is level 0 (code 2) in the normal scale, whatever the offset; in the alternate
+    // scale (channel 2 here) the device moves it to the offset's level (code 2 + offset).
+    config.levelScaleMask = 0x04;
     Rig rig(config);
     Request r;
     r.mask = 0x05;
@@ -256,8 +259,8 @@ TEST(SimDeviceStream, MaskAndSettingsChannelShapeWhatEachChannelCarries) {
     const HostStore h = readBack(rig);
     ASSERT_GT(h.samples[0].size(), 900u);
     EXPECT_EQ(h.samples[0].size(), h.samples[2].size());
-    for (uint8_t b : h.samples[0]) ASSERT_EQ(b, 10);
-    for (uint8_t b : h.samples[2]) ASSERT_EQ(b, 200);
+    for (uint8_t b : h.samples[0]) ASSERT_EQ(b, 2);
+    for (uint8_t b : h.samples[2]) ASSERT_EQ(b, 202);
     for (int c : {1, 3, 4}) EXPECT_TRUE(h.samples[c].empty()) << c;
     EXPECT_EQ(h.validStatuses(), h.statuses.size());
 }
@@ -415,6 +418,30 @@ TEST(SimDeviceNonRealTime, ALowerBitRateMidStreamSwitchesToFrames) {
     EXPECT_FALSE(h.statuses[before - 1].flag);
 }
 
+// A trigger that is off places nothing: a new level (the host's automatic level moves all
+// the time) must not restart the waveform, which would show as a jagged trace.
+TEST(SimDeviceStream, ANewLevelWithTheTriggerOffKeepsTheWaveformGoing) {
+    for (Family family : {Family::Stream, Family::Packet}) {
+        SCOPED_TRACE(family == Family::Stream ? "stream" : "packet");
+        DeviceConfig config;
+        config.family = family;
+        config.signals[0] = SignalSpec{SignalKind::Sine, 3000000, 150};
+        Rig steady(config), moving(config);
+        Request r;
+        r.timebase = 28;  // 10 k samples per second
+        r.mask = 0x01;
+        for (int i = 0; i < 8; ++i) {
+            steady.runWithRequests(r, 300);
+            Request changed = r;
+            changed.level = static_cast<uint8_t>(100 + 7 * i);
+            moving.runWithRequests(changed, 300);
+        }
+        const HostStore a = readBack(steady), b = readBack(moving);
+        ASSERT_GT(a.samples[0].size(), 2000u);
+        EXPECT_EQ(a.samples[0], b.samples[0]);
+    }
+}
+
 // --- trigger offsets ---
 
 struct TriggerCase {
@@ -439,10 +466,11 @@ bool hostTestFires(const TriggerCase& c, bool digital, uint8_t p, uint8_t b) {
 
 TEST(SimDeviceTrigger, ReportedOffsetPointsAtTheTriggerSample) {
     const TriggerCase cases[] = {
-        {"stream, sine rising", "Zelk-52A", Family::Stream, 0, {SignalKind::Sine, 1000000, 150}, 125, true},
-        {"stream, triangle falling", "Zelk-52A", Family::Stream, 1, {SignalKind::Triangle, 700000, 150}, 140, false},
-        {"block, sine rising", "Zelk-52A", Family::Block, 0, {SignalKind::Sine, 1000000, 150}, 125, true},
-        {"packet, square rising", "Zelk-52A", Family::Packet, 2, {SignalKind::Square, 300000, 150}, 125, true},
+        // 150 mV at 100 mV/div in the normal scale: codes 2 + 75 above 0 V, clipped at 0 below it.
+        {"stream, sine rising", "Zelk-52A", Family::Stream, 0, {SignalKind::Sine, 1000000, 150}, 40, true},
+        {"stream, triangle falling", "Zelk-52A", Family::Stream, 1, {SignalKind::Triangle, 700000, 150}, 50, false},
+        {"block, sine rising", "Zelk-52A", Family::Block, 0, {SignalKind::Sine, 1000000, 150}, 40, true},
+        {"packet, square rising", "Zelk-52A", Family::Packet, 2, {SignalKind::Square, 300000, 150}, 40, true},
         {"stream, digital input", "Zelk-43B", Family::Stream, 3, {SignalKind::Count, 250000, 0}, 1, true},
         {"packet, digital falling", "Zelk-43B", Family::Packet, 2, {SignalKind::Count, 250000, 0}, 2, false},
     };

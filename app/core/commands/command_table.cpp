@@ -3,6 +3,7 @@
 #include "core/commands/file_commands.h"
 #include "core/files/screen_csv_export.h"
 #include "core/commands/extension_commands.h"
+#include "core/commands/menu_commands.h"
 #include "core/lang/menu_texts.h"
 
 namespace norvi {
@@ -10,59 +11,59 @@ namespace {
 
 int languageTick(uint32_t id) { return LanguageItemTicked(id); }
 
-// Handlers and update rules arrive with the commands themselves; an entry without them
-// is enabled and does nothing.
+// An entry without a handler does nothing; without rules it is enabled and never ticked.
+// A shortcut is the command's accelerator (QKeySequence text; "; " separates two keys).
 constexpr Command kCommands[] = {
     // File
     {57601, 57601, OnFileOpen, nullptr, nullptr, "Ctrl+O"},    // open
     {57603, 57603, OnFileSave, nullptr, nullptr, "Ctrl+S"},    // save
     {57604, 57604, OnFileSaveAs, nullptr, nullptr, "Ctrl+A"},  // save as
     {32772, 32772, OnAutoSave, AutoSaveState, nullptr, nullptr},  // auto-save
-    {32875, 32875, nullptr, nullptr, nullptr, nullptr},  // remember settings
+    {32875, 32875, RememberSettingsCommand, RememberSettingsState, nullptr, nullptr},  // remember settings
     {32771, 32771, OnSaveScreenData, nullptr, nullptr, "Ctrl+P"},  // save screen data
     {57616, 57619, OnRecentFile, nullptr, nullptr, nullptr},  // recent files 1..4
     {kExportCsvCommand, kExportCsvCommand, ExportCsvCommand, nullptr, nullptr, nullptr},  // export CSV
-    {57665, 57665, nullptr, nullptr, nullptr, nullptr},  // exit
+    {57665, 57665, ExitCommand, nullptr, nullptr, nullptr},  // exit
     // Set
-    {32847, 32847, nullptr, nullptr, nullptr, nullptr},  // best screen size (menu)
-    {32810, 32810, nullptr, nullptr, nullptr, nullptr},  // best screen size (toolbar)
-    {32811, 32811, nullptr, nullptr, nullptr, nullptr},  // full screen
+    {32847, 32847, BestScreenSizeCommand, nullptr, nullptr, nullptr},  // best screen size (menu)
+    {32810, 32810, BestScreenSizeCommand, FitWindowState, nullptr, "Ctrl+R"},  // best screen size (toolbar)
+    {32811, 32811, FullScreenCommand, nullptr, nullptr, "Space"},  // full screen
     {32835, 32835, ExtensionWindowCommand, ExtensionWindowRule, nullptr, "Ctrl+J"},  // extension window
     {32834, 32834, ExtensionDockingCommand, ExtensionDockingRule, nullptr, nullptr},  // extension window docking
     {32849, 32849, CustomLegendCommand, CustomLegendRule, nullptr, nullptr},  // custom channel legend
     {32874, 32874, nullptr, nullptr, nullptr, nullptr},  // sound card
     // View
-    {32782, 32789, nullptr, nullptr, nullptr, nullptr},  // show channel n
-    {32774, 32774, nullptr, nullptr, nullptr, nullptr},  // differential
-    {32790, 32797, nullptr, nullptr, nullptr, nullptr},  // CH(A) channel n
-    {32798, 32805, nullptr, nullptr, nullptr, nullptr},  // CH(B) channel n
-    {32860, 32863, nullptr, nullptr, nullptr, nullptr},  // line width 1..4
-    {32773, 32773, nullptr, nullptr, nullptr, nullptr},  // background colour
+    {32782, 32789, ShowChannelCommand, ShowChannelState, nullptr, nullptr},  // show channel n
+    {32774, 32774, DifferentialCommand, DifferentialState, nullptr, nullptr},  // differential
+    {32790, 32797, DiffChannelBCommand, DiffChannelBState, nullptr, nullptr},  // CH(A) channel n
+    {32798, 32805, DiffChannelACommand, DiffChannelAState, nullptr, nullptr},  // CH(B) channel n
+    {32860, 32863, LineWidthCommand, LineWidthState, nullptr, nullptr},  // line width 1..4
+    {32773, 32773, BackgroundCommand, nullptr, nullptr, "Ctrl+B"},  // background colour
     // Spectrum, Reverse
     {32866, 32873, nullptr, nullptr, nullptr, nullptr},  // spectrum of channel n
-    {32850, 32857, nullptr, nullptr, nullptr, nullptr},  // reverse channel n
+    {32850, 32857, ReverseCommand, ReverseState, nullptr, nullptr},  // reverse channel n
     // Measurement
-    {32777, 32780, nullptr, nullptr, nullptr, nullptr},  // off, peak, top, bottom
+    {32777, 32780, MeasurementCommand, MeasurementState, nullptr, nullptr},  // off, peak, top, bottom
     // Trigger
-    {32838, 32845, nullptr, nullptr, nullptr, nullptr},  // trigger on channel n
-    {32808, 32808, nullptr, nullptr, nullptr, nullptr},  // trigger switch
-    {32807, 32807, nullptr, nullptr, nullptr, nullptr},  // trigger direction
+    {32838, 32845, TriggerChannelCommand, TriggerChannelState, nullptr, nullptr},  // trigger on channel n
+    {32808, 32808, TriggerSwitchCommand, TriggerSwitchState, nullptr, "Ctrl+T"},  // trigger switch
+    {32807, 32807, TriggerDirectionCommand, TriggerDirectionState, nullptr, "Ctrl+D"},  // trigger direction
     // Help
     {57664, 57664, ProductInformationCommand, nullptr, nullptr, nullptr},  // product information
     {32876, 32876, ScreenRulerCommand, nullptr, nullptr, nullptr},  // screen ruler
     // Language
-    {32833, 32833, nullptr, nullptr, nullptr, nullptr},       // switch language
-    {32775, 32776, nullptr, nullptr, languageTick, nullptr},  // English, Chinese
-    {32836, 32836, nullptr, nullptr, languageTick, nullptr},  // custom language
+    {32833, 32833, SwitchLanguageCommand, nullptr, nullptr, nullptr},  // switch language
+    {32775, 32776, LanguageCommand, nullptr, languageTick, nullptr},  // English, Chinese
+    {32836, 32836, LanguageCommand, nullptr, languageTick, nullptr},  // custom language
     // The device item on the menu bar
     {kDeviceItemId, kDeviceItemId, nullptr, nullptr, nullptr, nullptr},
     // Toolbar only
-    {32809, 32809, nullptr, nullptr, nullptr, nullptr},  // start and pause
-    {32814, 32815, nullptr, nullptr, nullptr, nullptr},  // shorter, longer time domain
-    {32817, 32832, nullptr, nullptr, nullptr, nullptr},  // voltage decreases / increases
+    {32809, 32809, StartPauseCommand, StartPauseState, nullptr, "Return; Enter"},  // start and pause
+    {32814, 32815, TimeDomainCommand, nullptr, nullptr, nullptr},  // shorter, longer time domain
+    {32817, 32832, VoltageCommand, VoltageState, nullptr, nullptr},  // voltage decreases / increases
     {32846, 32846, OnScreenPicture, nullptr, nullptr, nullptr},  // screen picture
-    {32859, 32859, nullptr, nullptr, nullptr, nullptr},  // clear all data
-    {32848, 32848, nullptr, nullptr, nullptr, nullptr},  // real-time sampling indicator
+    {32859, 32859, ClearAllDataCommand, nullptr, nullptr, nullptr},  // clear all data
+    {32848, 32848, nullptr, SamplingModeState, nullptr, nullptr},  // real-time sampling indicator
 };
 
 using K = MenuRowKind;

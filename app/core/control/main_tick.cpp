@@ -146,7 +146,9 @@ void FirstConnectionSetup() {
         for (int c = 0; c < channelsInUse(); ++c) g_settings.probeFactor[c] = 1;
     }
     g_drives.AutoLevelPending = 1;
-    ChooseStartLanguage();  // the settings of the model just identified decide; rebuilds the menus
+    // The settings of the model just identified decide the language. The model set-up has
+    // loaded them already: loading them again would undo the probe factors' reset above.
+    SettleLanguage(g_settingsFiles.lastLoadComplete);  // rebuilds the menus
     SetConnectionHint();
 }
 

@@ -8,11 +8,14 @@ namespace {
 struct Option {
     const char* name;
     std::string ProgramOptions::*text;
+    bool mayBeEmpty = false;
 };
 
 constexpr Option kTextOptions[] = {
-    {"--program-dir", &ProgramOptions::programDir},   {"--port-map", &ProgramOptions::portMap},
-    {"--net-broadcast", &ProgramOptions::netBroadcast}, {"--net-local", &ProgramOptions::netLocal},
+    {"--program-dir", &ProgramOptions::programDir},
+    {"--port-map", &ProgramOptions::portMap, true},  // empty: no serial ports, as NORVI_PORT_MAP=
+    {"--net-broadcast", &ProgramOptions::netBroadcast},
+    {"--net-local", &ProgramOptions::netLocal},
     {"--screenshot", &ProgramOptions::screenshot},
 };
 
@@ -32,13 +35,14 @@ std::string programOptionsHelp() {
            "  --program-dir DIR      keep settings, port index and captures in DIR\n"
            "                         (default: the current directory)\n"
            "  --port-map MAP         COM port numbers to devices, e.g. 1=/dev/pts/3,5=/dev/ttyUSB0\n"
-           "                         (sets NORVI_PORT_MAP; only these ports exist)\n"
+           "                         (sets NORVI_PORT_MAP; only these ports exist, none\n"
+           "                         with an empty MAP)\n"
            "  --net-broadcast ADDR   bridge discovery target (sets NORVI_NET_BROADCAST)\n"
            "  --net-local ADDR       local address for the bridges (sets NORVI_NET_LOCAL)\n"
            "  --screenshot FILE      write a PNG of the main window when it closes\n"
            "  --quit-after SECONDS   close the main window after SECONDS (normal shutdown)\n"
-           "  --timing               report on stderr when the first frame was shown and\n"
-           "                         the device was set up\n"
+           "  --timing               report on stderr when the first frame was shown, the\n"
+           "                         device was set up and the first trace showed a signal\n"
            "  --help                 show this text\n";
 }
 
@@ -79,8 +83,9 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
             if (!known) {
                 options.error = "unknown option " + arguments[i];
             } else if (takeValue()) {
-                if (value.empty()) options.error = name + " needs a value";
+                if (value.empty() && !known->mayBeEmpty) options.error = name + " needs a value";
                 options.*(known->text) = value;
+                if (known->text == &ProgramOptions::portMap) options.portMapGiven = true;
             }
         }
     }
@@ -88,7 +93,7 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
 }
 
 void exportLinkEnvironment(const ProgramOptions& options) {
-    if (!options.portMap.empty()) ::setenv("NORVI_PORT_MAP", options.portMap.c_str(), 1);
+    if (options.portMapGiven || !options.portMap.empty()) ::setenv("NORVI_PORT_MAP", options.portMap.c_str(), 1);
     if (!options.netBroadcast.empty()) ::setenv("NORVI_NET_BROADCAST", options.netBroadcast.c_str(), 1);
     if (!options.netLocal.empty()) ::setenv("NORVI_NET_LOCAL", options.netLocal.c_str(), 1);
 }

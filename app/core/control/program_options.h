@@ -9,6 +9,7 @@ namespace norvi {
 struct ProgramOptions {
     std::string programDir;     // --program-dir: instead of the current directory
     std::string portMap;        // --port-map: NORVI_PORT_MAP
+    bool portMapGiven = false;  // --port-map was given, perhaps empty: no serial ports at all
     std::string netBroadcast;   // --net-broadcast: NORVI_NET_BROADCAST
     std::string netLocal;       // --net-local: NORVI_NET_LOCAL
     std::string screenshot;     // --screenshot: PNG of the main window, taken as it closes

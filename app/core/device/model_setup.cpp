@@ -93,6 +93,16 @@ int recordChannelCount() { return std::clamp(g_drives.ChannelCount, 1, kMaxChann
 
 // ---- Set-up steps -----------------------------------------------------------------
 
+// The remembered volts/div belong to the device they were saved with: when the settings
+// in memory name another device than the one identified, it gets its code and they are
+// cleared. Run after every load of the model's file, which brings back the code and
+// volts it holds, so that a different device finds them cleared with or without a file.
+void forgetVoltsOfAnotherDevice() {
+    if (!g_model.deviceIdentified || g_settings.deviceCode == g_model.identifiedDeviceCode) return;
+    g_settings.deviceCode = g_model.identifiedDeviceCode;
+    std::fill(std::begin(g_settings.savedHeightExtent), std::end(g_settings.savedHeightExtent), 0);
+}
+
 void setFactorTable(const int32_t* factors, int count) {
     std::fill(std::begin(factorTable.values), std::end(factorTable.values), 0);
     std::copy(factors, factors + count, factorTable.values);
@@ -126,6 +136,7 @@ void setVoltsMultiple(uint8_t scale) { storeRelaxed(g_drives.DisplayVoltageMulti
 
 void setUp43B(const Configuration& cfg) {
     LoadSettings();
+    forgetVoltsOfAnotherDevice();
     for (int c = 0; c < kMaxChannels; ++c) {
         const int32_t saved = g_settings.savedHeightExtent[c];
         g_drives.HeightExtent[c] = saved >= 1 ? saved : cfg.scale >> 3;
@@ -232,11 +243,9 @@ int IdentifyDevice() {
     if (connected == 0 || loadRelaxed(g_drives.AcqMode) == 0) return 0;
 
     const auto byte = [&](size_t i) { return uint32_t((unsigned char)name[i]); };
-    const auto code = int32_t(byte(9) << 24 | byte(7) << 16 | byte(6) << 8 | byte(5));
-    if (code != g_settings.deviceCode) {
-        g_settings.deviceCode = code;
-        std::fill(std::begin(g_settings.savedHeightExtent), std::end(g_settings.savedHeightExtent), 0);
-    }
+    g_model.identifiedDeviceCode = int32_t(byte(9) << 24 | byte(7) << 16 | byte(6) << 8 | byte(5));
+    g_model.deviceIdentified = true;
+    forgetVoltsOfAnotherDevice();
 
     const int n = channelCountOf(name);
     g_drives.ChannelCount = n;
@@ -255,6 +264,7 @@ int IdentifyDevice() {
 
 void ApplyModel(const char* name) {
     LoadSettings();
+    forgetVoltsOfAnotherDevice();
     const ModelRow& row = rowOf(name);
     applyRow(row);
     if (row.volts == VoltsSetup::FromConfiguration43B) setUp43B(deviceConfiguration());

@@ -59,8 +59,10 @@ int SystemLanguage() {
     return kEnglish;
 }
 
-int ChooseStartLanguage() {
-    if (LoadSettings() == 0) {
+int ChooseStartLanguage() { return SettleLanguage(LoadSettings()); }
+
+int SettleLanguage(int completeBlock) {
+    if (completeBlock == 0) {
         if (g_textState.systemLanguage == 0) g_textState.systemLanguage = SystemLanguage();
         if (g_textState.systemLanguage == kChinese) g_settings.language = kChinese;
     }

@@ -28,6 +28,10 @@ void LoadTexts();
 /// Settles the language from the settings file and, without a complete one, the system
 /// language; then rebuilds the menu texts. Returns the language chosen.
 int ChooseStartLanguage();
+/// ChooseStartLanguage without loading: the settings in memory decide, and the system
+/// language when completeBlock is 0 (their load read no whole block). For the first-
+/// connection set-up, whose model set-up has just loaded the model's settings.
+int SettleLanguage(int completeBlock);
 /// The English (1), Chinese (2) and custom (0) language commands; 3 or more, or below 0, is 0.
 void SetLanguage(int language);
 /// The switch-language command: custom -> English -> Chinese -> custom.

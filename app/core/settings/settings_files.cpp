@@ -104,10 +104,12 @@ int LoadSettings() {
         LoadPortIndex();
     }
     g_settings.language = 1;
+    g_settingsFiles.lastLoadComplete = false;
     if (!isPlainName(modelName)) return 0;
     const ssize_t read = readUpTo(settingsPath(modelName), &g_settings, sizeof g_settings);
     if (read > 0) keepSettingsInRange(g_settings);
-    return read == ssize_t(sizeof g_settings) ? 1 : 0;
+    g_settingsFiles.lastLoadComplete = read == ssize_t(sizeof g_settings);
+    return g_settingsFiles.lastLoadComplete ? 1 : 0;
 }
 
 int SaveModelSettings(const std::string& name) {

@@ -47,6 +47,7 @@ int ReplaceFileWithPieces(const std::string& path, const std::function<bool(std:
 struct SettingsFilesState {
     bool programDirFixed = false;  // setProgramDir or the first LoadSettings has set programDir
     bool firstLoadDone = false;    // the first LoadSettings (with its PortIndex.cfg) has run
+    bool lastLoadComplete = false; // the last LoadSettings read a whole block
 };
 extern SettingsFilesState g_settingsFiles;
 

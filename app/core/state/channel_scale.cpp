@@ -51,4 +51,6 @@ bool ChannelAcquiring(int c) {
 
 bool RecordLive() { return (g_drives.RunFlags & 1) != 0; }
 
+int ChannelsInUse() { return g_drives.ChannelCount < 0 ? 0 : g_drives.ChannelCount > kMaxChannels ? kMaxChannels : g_drives.ChannelCount; }
+
 }  // namespace norvi

@@ -32,5 +32,7 @@ std::string_view CustomUnits(int c);
 bool ChannelAcquiring(int c);
 /// RunFlags bit 0: live acquisition.
 bool RecordLive();
+/// ChannelCount as an index bound, 0..8 (a capture file or a device may report anything).
+int ChannelsInUse();
 
 }  // namespace norvi

@@ -15,6 +15,8 @@ struct ModelGlobals {
     int32_t modelClass = 0;         // 1, 2, 3, 4 or 255 by prefix, fixed once deviceReady is seen
     int32_t cycleAdjust = 0;        // signed adjustment of the tuning packet
     int32_t enabledCount = 0;       // channels carrying data among the first ChannelCount
+    bool deviceIdentified = false;  // identifiedDeviceCode holds the connected device's code
+    int32_t identifiedDeviceCode = 0;
 };
 extern ModelGlobals g_model;
 

@@ -23,6 +23,7 @@ extern TickState g_tick;
 struct KeyState {
     bool ctrl = false;
     bool shift = false;
+    bool h = false;  // the H key, which the service keys P and Q ask about
 };
 extern KeyState g_keys;
 

@@ -10,6 +10,7 @@
 
 #include "core/commands/command_table.h"
 #include "core/files/recent_files.h"
+#include "core/commands/toolbar_tips.h"
 #include "core/lang/menu_texts.h"
 #include "core/lang/text_encoding.h"
 #include "core/lang/text_tables.h"
@@ -59,8 +60,9 @@ QAction* CommandMenus::addItem(QMenu* menu, uint32_t id, const QString& caption)
     action->setData(id);
     const Command* command = findCommand(id);
     action->setCheckable(hasRules(command));
-    if (command && command->shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(command->shortcut)));
-    connect(action, &QAction::triggered, this, [id] { runCommand(id); });
+    // The caption shows the accelerator after its tab; the accelerator itself is an action
+    // of the window (addAccelerators), so that it also acts with the menu closed.
+    connect(action, &QAction::triggered, this, [this, id] { run(id); });
     items_[id] = action;
     return action;
 }
@@ -102,7 +104,7 @@ void CommandMenus::buildMenus(QMenuBar* menuBar) {
             deviceItem_ = menuBar->addAction(captionOf(row));
             deviceItem_->setData(row.id);
             const uint32_t id = row.id;
-            connect(deviceItem_, &QAction::triggered, this, [id] { runCommand(id); });
+            connect(deviceItem_, &QAction::triggered, this, [this, id] { run(id); });
             break;
         }
         }
@@ -120,7 +122,7 @@ void CommandMenus::buildToolBar(QToolBar* toolBar) {
         action->setData(button.id);
         action->setCheckable(hasRules(findCommand(button.id)));
         const uint32_t id = button.id;
-        connect(action, &QAction::triggered, this, [id] { runCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id] { run(id); });
         buttons_[button.id] = action;
     }
 }
@@ -131,6 +133,27 @@ void CommandMenus::refreshRecentFiles() {
         recentItems_[i]->setText(QString::fromStdString(caption));  // a path is UTF-8 already
         recentItems_[i]->setVisible(!caption.empty());
     }
+}
+
+void CommandMenus::addAccelerators(QWidget* window) {
+    for (const Command& command : commandTable()) {
+        if (command.shortcut == nullptr) continue;
+        const uint32_t id = command.firstId;
+        auto* action = new QAction(window);
+        action->setData(id);
+        action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(command.shortcut)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, id] {
+            // As the framework does for an accelerator: a disabled command is not run.
+            if (commandState(id) & kCommandEnabled) run(id);
+        });
+        window->addAction(action);
+    }
+}
+
+void CommandMenus::run(uint32_t id) {
+    runCommand(id);
+    emit commandRan(id);
 }
 
 void CommandMenus::updateMenu(QMenu* menu) {
@@ -170,6 +193,16 @@ QAction* CommandMenus::toolButton(uint32_t id) const {
     return it == buttons_.end() ? nullptr : it->second;
 }
 
+void CommandMenus::retipToolBar() {
+    for (auto& [id, action] : buttons_) {
+        const std::string tip = ToolbarTip(id);
+        if (tip.empty()) continue;
+        const QString text = fromText(tip.c_str());
+        action->setText(text);
+        action->setToolTip(text);
+    }
+}
+
 void CommandMenus::removeItem(uint32_t id) {
     auto it = items_.find(id);
     if (it == items_.end()) return;
@@ -191,6 +224,7 @@ void CommandMenus::rebuildTexts() {
     }
     for (uint32_t id : MenuItemsToRemove(!rebuilt_)) removeItem(id);
     rebuilt_ = true;
+    retipToolBar();
     if (menuBar_) menuBar_->update();
 }
 

@@ -2,7 +2,9 @@
 // The menu bar and the toolbar built from the command table: one QAction per menu item
 // and per toolbar button, with the command id as its data. Triggering an action runs the
 // command; update rules run before a menu opens and, for the toolbar, on a short timer.
-// RebuildMenuTexts gives the menu bar the texts of the current language.
+// The accelerators are actions of their own on the main window, window-wide shortcuts
+// that act whatever widget has the focus. RebuildMenuTexts gives the menu bar and the
+// toolbar's tips the texts of the current language.
 
 #include <QObject>
 #include <QString>
@@ -17,6 +19,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QToolBar;
+class QWidget;
 
 namespace norvi {
 
@@ -38,6 +41,9 @@ public:
     void refreshRecentFiles();
     /// Applies the update rules to the toolbar buttons.
     void updateToolBar();
+    /// Adds the accelerators of the command table to window as window-wide shortcuts.
+    /// An accelerator of a command its update rule disables does nothing.
+    void addAccelerators(QWidget* window);
 
     /// The top-level sub-menu at a position (0..8), or nullptr.
     QMenu* topMenu(int position) const;
@@ -48,11 +54,17 @@ public:
     /// The toolbar button of a command id, or nullptr.
     QAction* toolButton(uint32_t id) const;
 
+signals:
+    /// A command ran from a menu, a toolbar button or an accelerator.
+    void commandRan(uint32_t id);
+
 private:
     void buildMenus(QMenuBar* menuBar);
     void buildToolBar(QToolBar* toolBar);
     QAction* addItem(QMenu* menu, uint32_t id, const QString& caption);
     void removeItem(uint32_t id);
+    void run(uint32_t id);
+    void retipToolBar();
 
     QMenuBar* menuBar_ = nullptr;
     std::vector<QMenu*> topMenus_;

@@ -139,6 +139,14 @@ void CHistoryBar::OnTimer(uint32_t id) {
 
 void CHistoryBar::reject() {}  // Escape does not close the bar
 
+bool CHistoryBar::event(QEvent* event) {
+    // Appearing must not take the keyboard from the main window, also on platforms that
+    // activate every window they show; the bar keeps it once the operator has pressed it.
+    if (event->type() == QEvent::WindowActivate && !pressed_ && parentWidget() != nullptr)
+        parentWidget()->activateWindow();
+    return QDialog::event(event);
+}
+
 void CHistoryBar::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
@@ -149,6 +157,7 @@ void CHistoryBar::keyPressEvent(QKeyEvent* event) {
 }
 
 void CHistoryBar::mousePressEvent(QMouseEvent* event) {
+    pressed_ = true;
     if (event->button() != Qt::LeftButton) return QDialog::mousePressEvent(event);
     dragging_ = true;
     grip_ = event->globalPosition().toPoint() - frameGeometry().topLeft();

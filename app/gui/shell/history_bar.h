@@ -27,6 +27,7 @@ public:
     void reject() override;
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -43,6 +44,7 @@ private:
     std::unique_ptr<Target> target_;
     QScrollBar* scroll_ = nullptr;
     bool dragging_ = false;
+    bool pressed_ = false;  // the operator has pressed the bar since it appeared
     QPoint grip_;  // where the bar was pressed, relative to its top-left corner
 };
 

@@ -109,6 +109,7 @@ CMainFrame::CMainFrame() : handle_(std::make_unique<Handle>(*this)) {
 
 CMainFrame::~CMainFrame() {
     delete takeCentralWidget();
+    setProgramExit(nullptr);
     setWindowOps(nullptr);
     if (mainFrameHandle == handle_.get()) mainFrameHandle = nullptr;
 }
@@ -140,6 +141,8 @@ bool CMainFrame::OnCreate() {
     toolBar_->setIconSize(QSize(kButtonWidth, kButtonHeight));
     addToolBar(Qt::TopToolBarArea, toolBar_);
     menus_ = new CommandMenus(menuBar(), toolBar_, this);
+    menus_->addAccelerators(this);
+    connect(menus_, &CommandMenus::commandRan, this, [this] { refreshReadouts(); });
 
     CMainFrame* owner = findFrameByTitle(norvi::windowTitle);
     if (owner != this) return false;
@@ -167,9 +170,12 @@ bool CMainFrame::OnCreate() {
     status->addWidget(hintPane_, 1);
 
     setWindowOps(handle_.get());
+    setProgramExit(this);
     platform::setTimer(handle_.get(), kReadoutTimer, kReadoutPeriodMs);
     return true;
 }
+
+void CMainFrame::exitProgram() { close(); }
 
 platform::LResult CMainFrame::WindowProc(uint32_t message, platform::WParam wParam, platform::LParam lParam) {
     OfferLinkMessage(message, wParam, lParam, true);
@@ -183,6 +189,10 @@ void CMainFrame::OnTimer(uint32_t id) {
         storeRelaxed(g_drives.StartupStage, 3);
         setEnabled(true);
     }
+    refreshReadouts();
+}
+
+void CMainFrame::refreshReadouts() {
     const char* hint = nullptr;
     const ReadoutChanges changes = RefreshReadouts(panel_->members, periodText_, hint);
     if (changes.panel) panel_->UpdateData();

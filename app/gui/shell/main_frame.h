@@ -12,6 +12,7 @@
 
 #include "core/control/title_lock.h"
 #include "core/display/window_handle.h"
+#include "core/state/program_exit.h"
 
 class QLabel;
 class QToolBar;
@@ -34,7 +35,7 @@ inline constexpr char kTitleBase[] = "Norvi Oscillograph software ";
 inline constexpr char kPeriodPane[] = "59143";
 inline constexpr char kHintPane[] = "59145";
 
-class CMainFrame final : public QMainWindow {
+class CMainFrame final : public QMainWindow, public ProgramExit {
     Q_OBJECT
 public:
     CMainFrame();
@@ -51,6 +52,9 @@ public:
     platform::LResult WindowProc(uint32_t message, platform::WParam wParam, platform::LParam lParam);
     /// Timer 3: the last start-up stage and the read-outs.
     void OnTimer(uint32_t id);
+    /// The Exit command: closes the frame, as its close box does; the program then ends
+    /// through its normal shutdown.
+    void exitProgram() override;
 
     /// The frame's window handle.
     WindowHandle* handle() const;
@@ -64,6 +68,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The read-outs and the toolbar's states: on the timer, and at once after a command.
+    void refreshReadouts();
+
     class Handle;
     std::unique_ptr<Handle> handle_;
     TitleLock titleLock_;

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "core/commands/key_command.h"
 #include "core/control/caption_text.h"
 #include "core/control/link_window.h"
 #include "core/control/extension_docking.h"
@@ -20,6 +21,7 @@
 #include "gui/picture/surfaces.h"
 #include "gui/shell/floating_windows.h"
 #include "gui/shell/main_frame.h"
+#include "gui/shell/virtual_keys.h"
 #include "platform/event_loop.h"
 
 namespace norvi {
@@ -29,12 +31,14 @@ constexpr uint32_t kViewTimer = 1;
 constexpr uint32_t kViewPeriodMs = 30;
 
 // A modifier's own press or release is told by its key; the modifier set of that event
-// may still show the state before it.
-void keepModifiers(const QKeyEvent* event) {
+// may still show the state before it. The H key is down from its press to its release
+// (an auto-repeated release is followed by the next press).
+void keepKeyState(const QKeyEvent* event) {
     const Qt::KeyboardModifiers m = event->modifiers();
     const bool down = event->type() == QEvent::KeyPress;
     g_keys.ctrl = event->key() == Qt::Key_Control ? down : (m & Qt::ControlModifier) != 0;
     g_keys.shift = event->key() == Qt::Key_Shift ? down : (m & Qt::ShiftModifier) != 0;
+    if (event->key() == Qt::Key_H && !(event->isAutoRepeat() && !down)) g_keys.h = down;
 }
 
 }  // namespace
@@ -104,6 +108,7 @@ void CNorviOscillographView::OnTimer(uint32_t id) {
     if (id != kViewTimer) return;
     if (StartupTick()) {
         setEnabled(true);
+        setFocus();  // the keys are the view's from now on
         noteDeviceSetUp();
     }
     MainTick();
@@ -140,13 +145,16 @@ void CNorviOscillographView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
+// Every key-down that is no accelerator of the main window (those never arrive here),
+// auto-repeated ones included, is a key command.
 void CNorviOscillographView::keyPressEvent(QKeyEvent* event) {
-    keepModifiers(event);
-    QWidget::keyPressEvent(event);
+    keepKeyState(event);
+    if (const int virtualKey = virtualKeyOf(*event); virtualKey != 0) KeyCommand(virtualKey);
+    event->accept();
 }
 
 void CNorviOscillographView::keyReleaseEvent(QKeyEvent* event) {
-    keepModifiers(event);
+    keepKeyState(event);
     QWidget::keyReleaseEvent(event);
 }
 

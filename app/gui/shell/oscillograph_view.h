@@ -1,8 +1,8 @@
 #pragma once
 // The oscilloscope window, the frame's central widget: its creation runs the program's
 // start-up sequence, its 30 ms timer (id 1) the main tick, its destruction the shutdown
-// sequence. It paints the presented picture stretched into its own rectangle and keeps
-// the modifier keys' state for the tick.
+// sequence. It paints the presented picture stretched into its own rectangle, turns its
+// key presses into key commands and keeps the modifier and H keys' state for them.
 
 #include <QWidget>
 

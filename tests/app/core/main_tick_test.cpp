@@ -291,6 +291,26 @@ TEST_F(MainTickTest, FirstConnectionSetupWithoutADevice) {
     EXPECT_EQ(english(48), hint());
 }
 
+// The model's settings file decides the language, and the probe factors of the channels
+// in use are 1 afterwards although the file holds others.
+TEST_F(MainTickTest, FirstConnectionSetupResetsTheProbeFactorsOfTheModelsFile) {
+    std::vector<uint8_t> block(sizeof(ModelSettings), 0);
+    block[0] = 2;                                                  // language: Chinese
+    for (int c = 0; c < 9; ++c) block[536 + 4 * c] = 10;           // probeFactor
+    core_testing::writeFile(dir.file("Zelk-21A.cfg"), block);
+    storeRelaxed(g_drives.LinkKind, 2);  // a network link: committing it succeeds
+    g_drives.AcqMode = 1;
+    const char name[12] = "Zelk-21A  ";
+    copyRelaxed(g_drives.DeviceName, name, sizeof name);
+    FirstConnectionSetup();
+    ASSERT_EQ(1, deviceReady);
+    EXPECT_EQ(kChinese, g_settings.language);
+    EXPECT_EQ(1, g_settings.probeFactor[0]);
+    EXPECT_EQ(1, g_settings.probeFactor[1]);
+    EXPECT_EQ(10, g_settings.probeFactor[2]);  // beyond the two channels
+    EXPECT_EQ(TextIn(kChinese, 49), std::string(g_display.hintText));
+}
+
 TEST_F(MainTickTest, FirstConnectionSetupIdentifiesTheDeviceOnlyOnce) {
     storeRelaxed(g_drives.LinkKind, 2);  // a network link: committing it succeeds
     g_drives.AcqMode = 1;

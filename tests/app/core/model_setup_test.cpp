@@ -133,6 +133,42 @@ TEST_F(Identification, ADifferentDeviceCodeClearsTheRememberedVolts) {
               std::vector<int32_t>(std::begin(g_settings.savedHeightExtent), std::end(g_settings.savedHeightExtent)));
 }
 
+// The model's file brings back the code and volts it was saved with; they must not
+// return for another device of the model (the file is loaded by the model set-up after
+// the code check), and must stay for the same device.
+TEST_F(Identification, TheModelFileDoesNotBringBackAnotherDevicesVolts) {
+    struct Case {
+        const char* name;
+        int32_t fileCode;
+        bool kept;
+    };
+    // Zelk-53C H: characters 9, 7, 6, 5 are 'H', 'C', '3', '5'.
+    constexpr int32_t kThisDevice = 0x48433335;
+    const Case cases[] = {{"another device", 0x20433335, false}, {"the same device", kThisDevice, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreTest::TearDown();
+        CoreTest::SetUp();
+        std::vector<uint8_t> block(sizeof(ModelSettings), 0);
+        for (int i = 0; i < 4; ++i) block[48 + i] = uint8_t(uint32_t(c.fileCode) >> (8 * i));  // deviceCode
+        for (int ch = 0; ch < 8; ++ch) block[12 + 4 * ch] = uint8_t(ch + 2);  // savedHeightExtent: 2 .. 9
+        core_testing::writeFile(dir.file("Zelk-53CH.cfg"), block);
+        linkUp();
+        configure(0, 1 << 3, 14);  // default volts index 1, highest index 14
+        setDeviceName("Zelk-53C H");
+        ASSERT_EQ(1, IdentifyDevice());
+        EXPECT_EQ("Zelk-53CH", modelName);
+        EXPECT_EQ(kThisDevice, g_settings.deviceCode);
+        for (int ch = 0; ch < 8; ++ch) {
+            EXPECT_EQ(c.kept ? ch + 2 : 0, g_settings.savedHeightExtent[ch]) << ch;
+            EXPECT_EQ(c.kept ? ch + 2 : 1, g_drives.HeightExtent[ch]) << ch;
+        }
+        // A capture file opened later reloads the model's file: the volts stay forgotten.
+        ApplyModel("Zelk-53C H");
+        EXPECT_EQ(c.kept ? 2 : 0, g_settings.savedHeightExtent[0]);
+    }
+}
+
 TEST_F(Identification, TheValueBoxFitsTheChannels) {
     linkUp();
     storeRelaxed(g_drives.ValueBoxOn, 1);

@@ -60,6 +60,29 @@ TEST(ProgramOptions, AnArgumentWithoutDashesIsTheCaptureToOpen) {
     EXPECT_EQ("", parseProgramOptions({}).captureFile);
 }
 
+// An empty map means no serial ports at all, as NORVI_PORT_MAP= does.
+TEST(ProgramOptions, AnEmptyPortMapMapsNoPort) {
+    for (const auto& arguments : {std::vector<std::string>{"--port-map", ""}, std::vector<std::string>{"--port-map="}}) {
+        const ProgramOptions o = parseProgramOptions(arguments);
+        EXPECT_EQ("", o.error);
+        EXPECT_TRUE(o.portMapGiven);
+        EXPECT_EQ("", o.portMap);
+    }
+    EXPECT_FALSE(parseProgramOptions({}).portMapGiven);
+
+    const char* saved = std::getenv("NORVI_PORT_MAP");
+    const std::string before = saved ? saved : "";
+    ::setenv("NORVI_PORT_MAP", "1=/dev/pts/9", 1);
+    norvi::exportLinkEnvironment(parseProgramOptions({"--port-map", ""}));
+    ASSERT_NE(nullptr, std::getenv("NORVI_PORT_MAP"));
+    EXPECT_STREQ("", std::getenv("NORVI_PORT_MAP"));
+    ::setenv("NORVI_PORT_MAP", "1=/dev/pts/9", 1);
+    norvi::exportLinkEnvironment(parseProgramOptions({}));  // not given: left alone
+    EXPECT_STREQ("1=/dev/pts/9", std::getenv("NORVI_PORT_MAP"));
+    if (saved) ::setenv("NORVI_PORT_MAP", before.c_str(), 1);
+    else ::unsetenv("NORVI_PORT_MAP");
+}
+
 TEST(ProgramOptions, HelpNamesEveryOption) {
     EXPECT_TRUE(parseProgramOptions({"--help"}).help);
     const std::string help = norvi::programOptionsHelp();

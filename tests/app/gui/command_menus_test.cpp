@@ -232,7 +232,7 @@ TEST_F(CommandMenusTest, EveryPlacedIdIsACommand) {
         }
     }
     EXPECT_FALSE(runCommand(12345));
-    EXPECT_EQ(kCommandEnabled, commandState(32809));
+    EXPECT_EQ(kCommandEnabled, commandState(32814));  // no update rule: enabled, never ticked
 }
 
 // File > "Export CSV..." in the real menu: the name comes through the dialog, the file

@@ -127,8 +127,14 @@ TEST_F(QtWindowSide, ThePictureButtonSavesTheWindowAsABitmap) {
 TEST_F(QtWindowSide, TheFileMenuHasItsAcceleratorsTheAutoSaveTickAndTheRecentFiles) {
     CommandMenus* menus = app.mainFrame()->commandMenus();
     struct Case { uint32_t id; const char* keys; };
+    // The accelerators are the main window's own actions, so that they act wherever the focus is.
+    const auto acceleratorOf = [&](uint32_t id) {
+        for (const QAction* action : app.mainFrame()->actions())
+            if (action->data().toUInt() == id) return action->shortcut();
+        return QKeySequence();
+    };
     for (const Case& c : {Case{57601, "Ctrl+O"}, Case{57603, "Ctrl+S"}, Case{57604, "Ctrl+A"}, Case{32771, "Ctrl+P"}})
-        EXPECT_EQ(QKeySequence(c.keys), menus->menuItem(c.id)->shortcut()) << c.id;
+        EXPECT_EQ(QKeySequence(c.keys), acceleratorOf(c.id)) << c.id;
 
     QMenu* file = menus->topMenu(0);
     g_settings.autoSave = 1;

@@ -113,15 +113,18 @@ TEST(PictureEndToEnd, TheTracesOfASimulatedDeviceLieWhereTheirSignalsPutThem) {
             if (p == kCh2) square.add(y);
         }
     }
-    // Offset 125 is the code of 0 V; 100 mV per division of 50 levels; one pixel per level
-    // below the line at 2 x (250 - 125): y = 252 - code. The sine of 150 mV spans codes
-    // 125 +- 75, the square of 75 mV sits at 125 +- 37.5.
-    EXPECT_GT(sine.pixels, 300);
-    EXPECT_NEAR(252 - 200, sine.lowest, 4);
-    EXPECT_NEAR(252 - 50, sine.highest, 4);
+    // One pixel per level: level v is drawn at y = 2 x (250 - offset) - v, and 0 V is
+    // level 0, so it lies on the zero line at y = 500 - 2 x 125 = 250 with its marker.
+    // 100 mV per division of 50 levels: the sine of 150 mV rises 75 levels above the zero
+    // line; below 0 V the device clips at code 0 (level -1, y = 251). The square of 75 mV
+    // sits 37.5 levels above the line (rounded to 38) and at the clip.
+    constexpr int kZeroLine = 250;
+    EXPECT_GT(sine.pixels, 200);
+    EXPECT_NEAR(kZeroLine - 75, sine.lowest, 3);
+    EXPECT_EQ(kZeroLine + 1, sine.highest);
     EXPECT_GT(square.pixels, 300);
-    EXPECT_NEAR(252 - 162, square.lowest, 4);
-    EXPECT_NEAR(252 - 87, square.highest, 4);
+    EXPECT_NEAR(kZeroLine - 38, square.lowest, 1);
+    EXPECT_EQ(kZeroLine + 1, square.highest);
     // The square spends its time at its two levels: most of its pixels lie on them.
     int onLevels = 0;
     for (int x = 530; x < 790; ++x)
