@@ -12,6 +12,8 @@ namespace platform {
 namespace {
 
 constexpr int kHighestPort = 256;
+// Built-in UARTs first, then USB adapters, then ACM adapters; each family by its number.
+constexpr std::string_view kFamilies[] = {"ttyS", "ttyUSB", "ttyACM"};
 
 std::string_view trim(std::string_view text) {
     const char* space = " \t\r\n\f\v";
@@ -93,8 +95,6 @@ PortMap PortMap::fromEnvironment() {
 
 PortMap PortMap::discover(const std::string& devDir, const std::string& ttyClassDir) {
     namespace fs = std::filesystem;
-    // Built-in UARTs first, then USB adapters, then ACM adapters; each family by its number.
-    static const std::string_view kFamilies[] = {"ttyS", "ttyUSB", "ttyACM"};
     std::vector<std::pair<unsigned long, std::string>> found[std::size(kFamilies)];
 
     std::error_code ec;
@@ -121,6 +121,11 @@ PortMap PortMap::discover(const std::string& devDir, const std::string& ttyClass
         }
     }
     return map;
+}
+
+bool PortMap::isSerialDeviceName(const std::string& name) {
+    return std::any_of(std::begin(kFamilies), std::end(kFamilies),
+                       [&](std::string_view family) { return deviceIndex(name, family).has_value(); });
 }
 
 std::optional<std::string> PortMap::path(int number) const {

@@ -2,8 +2,10 @@
 // Both app suites start every test from the program's state at load: the Qt-free globals
 // of the program put back as they are before start-up.
 
+#include "core/control/late_device.h"
 #include "core/control/window_state.h"
 #include "core/device/model_setup.h"
+#include "core/device/port_permission.h"
 #include "core/lang/text_tables.h"
 #include "core/settings/settings_files.h"
 #include "core/state/display_state.h"
@@ -39,6 +41,8 @@ inline void resetCoreGlobals() {
     norvi::g_tick = {};
     norvi::g_keys = {};
     norvi::g_windowState = {};
+    norvi::g_lateDevice = {};
+    norvi::g_portPermission = {};
 }
 
 }  // namespace app_testing

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/state/program_globals.h"
+
 namespace norvi {
 namespace {
 
@@ -30,6 +32,8 @@ std::string programOptionsHelp() {
     return "Usage: NorviOscillograph [options]\n"
            "  --program-dir DIR      keep settings, port index and captures in DIR\n"
            "                         (default: the current directory)\n"
+           "  --user-dir             keep them in $XDG_DATA_HOME/NorviOscillograph\n"
+           "                         (~/.local/share/NorviOscillograph), made when missing\n"
            "  --port-map MAP         COM port numbers to devices, e.g. 1=/dev/pts/3,5=/dev/ttyUSB0\n"
            "                         (sets NORVI_PORT_MAP; only these ports exist)\n"
            "  --net-broadcast ADDR   bridge discovery target (sets NORVI_NET_BROADCAST)\n"
@@ -38,8 +42,11 @@ std::string programOptionsHelp() {
            "  --quit-after SECONDS   close the main window after SECONDS (normal shutdown)\n"
            "  --timing               report on stderr when the first frame was shown and\n"
            "                         the device was set up\n"
+           "  --version              show the program's version\n"
            "  --help                 show this text\n";
 }
+
+std::string programVersionText() { return "NorviOscillograph " + std::to_string(kProgramVersion) + "\n"; }
 
 ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
     ProgramOptions options;
@@ -63,6 +70,10 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
         };
         if (name == "--help" || name == "-h") {
             options.help = true;
+        } else if (name == "--version") {
+            options.version = true;
+        } else if (name == "--user-dir") {
+            options.userDir = true;
         } else if (name == "--timing") {
             options.timing = true;
         } else if (name == "--quit-after") {
@@ -80,6 +91,8 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
             }
         }
     }
+    if (options.error.empty() && options.userDir && !options.programDir.empty())
+        options.error = "--user-dir and --program-dir exclude each other";
     return options;
 }
 

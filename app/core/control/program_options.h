@@ -8,6 +8,7 @@ namespace norvi {
 
 struct ProgramOptions {
     std::string programDir;     // --program-dir: instead of the current directory
+    bool userDir = false;       // --user-dir: the user's data folder instead (UserProgramDir)
     std::string portMap;        // --port-map: NORVI_PORT_MAP
     std::string netBroadcast;   // --net-broadcast: NORVI_NET_BROADCAST
     std::string netLocal;       // --net-local: NORVI_NET_LOCAL
@@ -15,6 +16,7 @@ struct ProgramOptions {
     double quitAfterSeconds = 0;  // --quit-after: close the window after this long; 0 never
     bool timing = false;        // --timing: report start-up times on stderr
     bool help = false;
+    bool version = false;
     std::string error;          // not empty: the command line is wrong
 };
 
@@ -22,6 +24,8 @@ struct ProgramOptions {
 ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments);
 /// The --help text.
 std::string programOptionsHelp();
+/// The --version text: the program's name and version.
+std::string programVersionText();
 /// Sets the environment variables the link libraries read, for the options given.
 void exportLinkEnvironment(const ProgramOptions& options);
 

@@ -28,6 +28,10 @@ int32_t LinkCalls::SetSendSpecialDataC(const uint8_t* bytes, int32_t length, int
     return g_link.SetSendSpecialDataC(bytes, length, priority);
 }
 
+int32_t LinkCalls::ConnectNewComPortC() { return g_link.ConnectNewComPortC(); }
+
+int32_t LinkCalls::GetComPortRefusalC(COM_PORT_REFUSAL_STRUCT* out) { return g_link.GetComPortRefusalC(out); }
+
 void setLinkCalls(LinkCalls* calls) { installed = calls ? calls : &libraryCalls; }
 
 LinkCalls& linkCalls() { return *installed; }

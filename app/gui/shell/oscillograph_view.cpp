@@ -4,8 +4,10 @@
 #include <QPainter>
 
 #include "core/control/caption_text.h"
+#include "core/control/late_device.h"
 #include "core/control/main_tick.h"
 #include "core/control/startup_timing.h"
+#include "core/device/port_permission.h"
 #include "core/files/capture_documents.h"
 #include "core/lang/language_file.h"
 #include "core/lang/text_tables.h"
@@ -112,6 +114,8 @@ CNorviOscillographView::~CNorviOscillographView() {
 
 void CNorviOscillographView::OnTimer(uint32_t id) {
     if (id != kViewTimer) return;
+    LateDeviceStep();
+    PortPermissionStep();
     if (StartupTick()) {
         setEnabled(true);
         noteDeviceSetUp();

@@ -27,6 +27,8 @@ public:
     /// ACM adapters after them, so that a descending search tries the adapters first. A
     /// ttyS device counts as a real UART only when ttyClassDir/<name>/device/driver exists.
     static PortMap discover(const std::string& devDir, const std::string& ttyClassDir = "/sys/class/tty");
+    /// True for the device names discover() numbers: ttyS, ttyUSB or ttyACM and a number.
+    static bool isSerialDeviceName(const std::string& name);
 
     /// The device path of COM port `number`, if it is mapped.
     std::optional<std::string> path(int number) const;
