@@ -15,11 +15,15 @@
 #include "core/control/startup_timing.h"
 #include "core/settings/settings_files.h"
 #include "core/settings/user_dir.h"
+#include "core/state/program_globals.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/oscillograph_app.h"
 #include "gui/shell/qt_event_loop.h"
 #include "gui/shell/qt_message_box.h"
 #include "platform/event_loop.h"
+
+// The package is versioned after the program (see the top CMakeLists.txt).
+static_assert(norvi::kProgramVersion == NORVI_PACKAGE_VERSION, "the package's version is the program's");
 
 namespace {
 

@@ -19,6 +19,7 @@ struct ProgramOptions {
     uint32_t closeAfterMs = 0;    // close the port and end, this long after start; 0 never
     bool help = false;
     bool listModels = false;
+    bool version = false;
     bool familyGiven = false;  // --family appeared (a bridge's device is of the packet family otherwise)
     DeviceConfig device;
     BridgeProgramOptions bridge;  // --bridge
