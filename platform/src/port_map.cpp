@@ -1,5 +1,7 @@
 #include "platform/port_map.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -132,6 +134,21 @@ std::optional<std::string> PortMap::path(int number) const {
     auto it = entries_.find(number);
     if (it == entries_.end()) return std::nullopt;
     return it->second;
+}
+
+LivePortMap::LivePortMap(std::string devDir, std::string ttyClassDir)
+    : devDir_(std::move(devDir)), ttyClassDir_(std::move(ttyClassDir)) {}
+
+PortMap LivePortMap::current() {
+    struct stat s {};
+    const timespec changed = ::stat(devDir_.c_str(), &s) == 0 ? s.st_mtim : timespec{};
+    std::lock_guard lock(mutex_);
+    if (!discovered_ || changed.tv_sec != changed_.tv_sec || changed.tv_nsec != changed_.tv_nsec) {
+        discovered_ = true;
+        changed_ = changed;
+        map_ = PortMap::discover(devDir_, ttyClassDir_);
+    }
+    return map_;
 }
 
 }  // namespace platform

@@ -1,10 +1,9 @@
 #include "platform/serial_port.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 
 #include "platform/port_map.h"
 #include "platform/termios_port.h"
@@ -12,56 +11,16 @@
 namespace platform {
 namespace {
 
-constexpr char kDevDir[] = "/dev";
-
-// When /dev last changed: a device node created or removed changes the directory's time.
-timespec devChanged() {
-    struct stat s {};
-    if (::stat(kDevDir, &s) != 0) return {};
-    return s.st_mtim;
-}
-
-bool same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-// The process's port map. NORVI_PORT_MAP is read once, at the first open (the environment
-// is read then, not at load), and stays as it was. Without it the serial devices of /dev
-// are numbered again whenever /dev has changed, so that an adapter plugged in after
-// start-up gets a number the next search tries.
-class PortMapCache {
-public:
-    PortMap current() {
-        std::lock_guard lock(mutex_);
-        if (!loaded_) {
-            loaded_ = true;
-            fixed_ = std::getenv(kPortMapVariable) != nullptr;
-            changed_ = devChanged();
-            map_ = PortMap::fromEnvironment();
-        } else if (!fixed_) {
-            const timespec now = devChanged();
-            if (!same(now, changed_)) {
-                changed_ = now;
-                map_ = PortMap::discover(kDevDir);
-            }
-        }
-        return map_;
-    }
-
-private:
-    std::mutex mutex_;  // the search thread and the GUI thread both open ports
-    bool loaded_ = false;
-    bool fixed_ = false;
-    timespec changed_{};
-    PortMap map_;
-};
-
-// Termios ports on the paths of the process's port map.
+// Termios ports on the paths of the process's port map. NORVI_PORT_MAP is read once, at
+// the first open (the environment is read then, not at load), and stays as it was;
+// without it the serial devices of /dev are numbered as they are at each open.
 class TermiosPortProvider final : public SerialPortProvider {
 public:
     std::unique_ptr<SerialPort> open(int number) override { return openWithReason(number).port; }
 
     PortOpenResult openWithReason(int number) override {
         PortOpenResult result;
-        auto path = maps_.current().path(number);
+        auto path = mapNow().path(number);
         if (!path) return result;
         result.device = *path;
         result.port = openTermiosPort(*path, &result.error);
@@ -69,7 +28,16 @@ public:
     }
 
 private:
-    PortMapCache maps_;
+    PortMap mapNow() {
+        std::call_once(read_, [this] {
+            if (std::getenv(kPortMapVariable) != nullptr) fixed_ = PortMap::fromEnvironment();
+        });
+        return fixed_ ? *fixed_ : devices_.current();
+    }
+
+    std::once_flag read_;
+    std::optional<PortMap> fixed_;
+    LivePortMap devices_{"/dev"};
 };
 
 struct ProviderState {

@@ -4,7 +4,9 @@
 // device. Otherwise the machine's serial devices are numbered so that the search, which
 // runs from 256 down to 1, meets USB and ACM adapters before the built-in UARTs.
 
+#include <ctime>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +39,23 @@ public:
 
 private:
     std::map<int, std::string> entries_;
+};
+
+/// The serial devices of a directory as PortMap::discover numbers them, numbered again
+/// whenever the directory has changed (creating or removing a device node changes its
+/// modification time), so that an adapter plugged in later gets a number. Thread-safe.
+class LivePortMap {
+public:
+    explicit LivePortMap(std::string devDir, std::string ttyClassDir = "/sys/class/tty");
+    /// The map as the directory holds its devices now.
+    PortMap current();
+
+private:
+    std::mutex mutex_;
+    std::string devDir_, ttyClassDir_;
+    bool discovered_ = false;
+    timespec changed_{};
+    PortMap map_;
 };
 
 struct PortMap::Parsed {

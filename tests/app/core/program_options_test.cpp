@@ -50,13 +50,27 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadCommandLine,
                                            BadLine{{"--quit-after", "soon"}, "--quit-after needs a number"},
                                            BadLine{{"--quit-after", "-1"}, "--quit-after needs a number"},
                                            BadLine{{"--quit-after", "0"}, "--quit-after needs a number"},
-                                           BadLine{{"stray"}, "unknown option stray"}));
+                                           BadLine{{"stray"}, "unknown option stray"},
+                                           BadLine{{"--user-dir", "--program-dir", "/tmp/p"},
+                                                   "--user-dir and --program-dir exclude each other"}));
+
+TEST(ProgramOptions, UserDirAndVersionAreFlags) {
+    const ProgramOptions o = parseProgramOptions({"--user-dir", "--version"});
+    EXPECT_EQ("", o.error);
+    EXPECT_TRUE(o.userDir);
+    EXPECT_TRUE(o.version);
+    EXPECT_EQ("", o.programDir);
+    const ProgramOptions plain = parseProgramOptions({});
+    EXPECT_FALSE(plain.userDir);  // started from a shell: the current directory, as before
+    EXPECT_FALSE(plain.version);
+    EXPECT_EQ("NorviOscillograph 408\n", norvi::programVersionText());
+}
 
 TEST(ProgramOptions, HelpNamesEveryOption) {
     EXPECT_TRUE(parseProgramOptions({"--help"}).help);
     const std::string help = norvi::programOptionsHelp();
-    for (const char* name : {"--program-dir", "--port-map", "--net-broadcast", "--net-local", "--screenshot",
-                             "--quit-after", "--timing", "--help"})
+    for (const char* name : {"--program-dir", "--user-dir", "--port-map", "--net-broadcast", "--net-local",
+                             "--screenshot", "--quit-after", "--timing", "--version", "--help"})
         EXPECT_NE(std::string::npos, help.find(name)) << name;
 }
 
