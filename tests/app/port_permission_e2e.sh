@@ -45,8 +45,13 @@ mkdir -p "$scratch/program" "$scratch/home" "$scratch/run"
 chmod 0777 "$scratch" "$scratch/program" "$scratch/home"
 chmod 0700 "$scratch/run"
 [ ${#as[@]} -gt 0 ] && chown nobody "$scratch/run"
+# Qt's own worker threads synchronise inside Qt, which a ThreadSanitizer build of the
+# program cannot see: races reported within Qt's libraries are not the program's.
+printf 'race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6Widgets.so\n' >"$scratch/tsan.supp"
 "${as[@]}" env -i PATH="$PATH" HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/run" LANG=C.UTF-8 \
     QT_QPA_PLATFORM=offscreen NORVI_PORT_MAP="1=$pty" \
+    TSAN_OPTIONS="${TSAN_OPTIONS:-} suppressions=$scratch/tsan.supp" ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" LSAN_OPTIONS="${LSAN_OPTIONS:-}" \
     "$program" --net-broadcast 127.0.0.1 --net-local 127.0.0.1 --program-dir "$scratch/program" \
     --quit-after 3 >"$scratch/out" 2>"$scratch/err"
 status=$?
