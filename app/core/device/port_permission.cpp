@@ -14,17 +14,20 @@ namespace norvi {
 
 PortPermissionState g_portPermission;
 
-std::string PortPermissionAdvice(const std::string& device, const std::optional<std::string>& group, int language) {
-    if (language == kChinese) {
-        if (group)
-            return utf8ToText("没有权限打开 " + device + "：请把当前用户加入 " + *group + " 组（sudo usermod -aG " +
-                              *group + " $USER），然后重新登录。");
-        return utf8ToText("没有权限打开 " + device + "：请向管理员申请读写权限。");
-    }
+std::string PortPermissionAdvice(const std::string& device, const std::optional<std::string>& group) {
     if (group)
         return "No permission to open " + device + ": add your user to the group " + *group +
                " (sudo usermod -aG " + *group + " $USER), then log out and in again.";
     return "No permission to open " + device + ": ask the administrator for read and write access to it.";
+}
+
+std::string PortPermissionHint(const std::string& device, const std::optional<std::string>& group, int language) {
+    if (language == kChinese) {
+        if (group) return utf8ToText("没有权限打开 " + device + "：请加入 " + *group + " 组，然后重新登录。");
+        return utf8ToText("没有权限打开 " + device + "：请向管理员申请读写权限。");
+    }
+    if (group) return "No permission for " + device + ": join the group " + *group + ", then log in again.";
+    return "No permission for " + device + ": ask the administrator for access.";
 }
 
 void PortPermissionStep() {
@@ -35,8 +38,8 @@ void PortPermissionStep() {
     if (!g_portPermission.told.insert(device).second) return;
     const std::optional<std::string> group = platform::deviceAccessGroup(device);
     std::fprintf(stderr, "NorviOscillograph: COM%d: %s (%s)\n", refusal.ComPort,
-                 PortPermissionAdvice(device, group, kEnglish).c_str(), std::strerror(refusal.Error));
-    g_portPermission.hints.push_back(PortPermissionAdvice(device, group, g_settings.language));
+                 PortPermissionAdvice(device, group).c_str(), std::strerror(refusal.Error));
+    g_portPermission.hints.push_back(PortPermissionHint(device, group, g_settings.language));
     g_display.hintText = g_portPermission.hints.back().c_str();
 }
 

@@ -12,12 +12,14 @@
 
 namespace norvi {
 
-/// The advice for device in language (2 Chinese, GBK bytes; else English). With group,
-/// how to join it; without one, to ask for read and write access.
-std::string PortPermissionAdvice(const std::string& device, const std::optional<std::string>& group, int language);
+/// The advice for stderr: with group, how to join it (the command); without one, to ask
+/// for read and write access.
+std::string PortPermissionAdvice(const std::string& device, const std::optional<std::string>& group);
+/// The same, short enough for the hint pane, in language (2 Chinese, GBK bytes; else English).
+std::string PortPermissionHint(const std::string& device, const std::optional<std::string>& group, int language);
 
 /// Once per view tick: a device refused since the last step and not told yet becomes the
-/// hint, and the English advice goes to stderr.
+/// hint, and the advice goes to stderr.
 void PortPermissionStep();
 
 /// A test resets it with g_portPermission = {}.

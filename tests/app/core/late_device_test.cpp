@@ -165,8 +165,7 @@ TEST_F(PortPermissionTest, EachRefusedDeviceIsToldOnceInTheHintAndOnStderr) {
     EXPECT_EQ("", hint());  // nothing refused yet
     refuse("/nonexistent/ttyUSB0");
     PortPermissionStep();
-    const std::string first = hint();
-    EXPECT_EQ(PortPermissionAdvice("/nonexistent/ttyUSB0", std::nullopt, kEnglish), first);
+    EXPECT_EQ(PortPermissionHint("/nonexistent/ttyUSB0", std::nullopt, kEnglish), hint());
     g_display.hintText = "";
     refuse("/nonexistent/ttyUSB0");  // the next search is refused again: told already
     PortPermissionStep();
@@ -175,9 +174,9 @@ TEST_F(PortPermissionTest, EachRefusedDeviceIsToldOnceInTheHintAndOnStderr) {
     PortPermissionStep();
     EXPECT_NE(std::string::npos, hint().find("/nonexistent/ttyACM1")) << hint();
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ("NorviOscillograph: COM3: " + first + " (Permission denied)\n" + "NorviOscillograph: COM3: " +
-                  PortPermissionAdvice("/nonexistent/ttyACM1", std::nullopt, kEnglish) +
-                  " (Operation not permitted)\n",
+    EXPECT_EQ("NorviOscillograph: COM3: " + PortPermissionAdvice("/nonexistent/ttyUSB0", std::nullopt) +
+                  " (Permission denied)\nNorviOscillograph: COM3: " +
+                  PortPermissionAdvice("/nonexistent/ttyACM1", std::nullopt) + " (Operation not permitted)\n",
               printed);
 }
 
@@ -187,37 +186,38 @@ TEST_F(PortPermissionTest, TheHintIsInTheChosenLanguageAndStderrInEnglish) {
     refuse("/nonexistent/ttyUSB0");
     PortPermissionStep();
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(PortPermissionAdvice("/nonexistent/ttyUSB0", std::nullopt, kChinese), hint());
+    EXPECT_EQ(PortPermissionHint("/nonexistent/ttyUSB0", std::nullopt, kChinese), hint());
     EXPECT_NE(std::string::npos, printed.find("No permission to open /nonexistent/ttyUSB0")) << printed;
 }
 
 struct Advice {
-    int language;
+    int language;  // -1: the advice for stderr
     const char* group;
     const char* utf8;
 };
 
-class PortPermissionAdviceText : public ::testing::TestWithParam<Advice> {};
+class PortPermissionTexts : public ::testing::TestWithParam<Advice> {};
 
-TEST_P(PortPermissionAdviceText, NamesTheDeviceAndWhatGivesAccess) {
+TEST_P(PortPermissionTexts, NameTheDeviceAndWhatGivesAccess) {
     const Advice& a = GetParam();
     const std::optional<std::string> group = a.group ? std::optional<std::string>(a.group) : std::nullopt;
-    EXPECT_EQ(a.utf8, textToUtf8(PortPermissionAdvice("/dev/ttyUSB0", group, a.language).c_str()));
+    const std::string text = a.language < 0 ? PortPermissionAdvice("/dev/ttyUSB0", group)
+                                            : PortPermissionHint("/dev/ttyUSB0", group, a.language);
+    EXPECT_EQ(a.utf8, textToUtf8(text.c_str()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, PortPermissionAdviceText,
+    Texts, PortPermissionTexts,
     ::testing::Values(
-        Advice{kEnglish, "dialout",
+        Advice{-1, "dialout",
                "No permission to open /dev/ttyUSB0: add your user to the group dialout "
                "(sudo usermod -aG dialout $USER), then log out and in again."},
-        Advice{kEnglish, nullptr,
+        Advice{-1, nullptr,
                "No permission to open /dev/ttyUSB0: ask the administrator for read and write access to it."},
-        Advice{kCustomLanguage, "uucp",
-               "No permission to open /dev/ttyUSB0: add your user to the group uucp "
-               "(sudo usermod -aG uucp $USER), then log out and in again."},
-        Advice{kChinese, "dialout",
-               "没有权限打开 /dev/ttyUSB0：请把当前用户加入 dialout 组（sudo usermod -aG dialout $USER），然后重新登录。"},
+        Advice{kEnglish, "dialout", "No permission for /dev/ttyUSB0: join the group dialout, then log in again."},
+        Advice{kEnglish, nullptr, "No permission for /dev/ttyUSB0: ask the administrator for access."},
+        Advice{kCustomLanguage, "uucp", "No permission for /dev/ttyUSB0: join the group uucp, then log in again."},
+        Advice{kChinese, "dialout", "没有权限打开 /dev/ttyUSB0：请加入 dialout 组，然后重新登录。"},
         Advice{kChinese, nullptr, "没有权限打开 /dev/ttyUSB0：请向管理员申请读写权限。"}));
 
 }  // namespace
