@@ -81,16 +81,8 @@ private:
     bool waiting_ = false;
 };
 
-class LateSearch : public testing_support::LinkFixture {
+class LateSearch : public testing_support::LinkFixtureWithPorts<platform::MemoryPortProvider> {
 protected:
-    void SetUp() override {
-        LinkFixture::SetUp();
-        platform::installSerialPortProvider(&ports);
-    }
-    void TearDown() override {
-        LinkFixture::TearDown();
-        platform::installSerialPortProvider(nullptr);
-    }
     // Start-up with no device: the search ends empty-handed, the window passes and the
     // program finishes its own start-up.
     void startWithoutDevice() {
@@ -102,8 +94,6 @@ protected:
         std::lock_guard lock(zelk::g_serial.mutex);
         return zelk::g_serial.port != nullptr;
     }
-
-    platform::MemoryPortProvider ports;
 };
 
 TEST_F(LateSearch, ADevicePluggedInAfterTheWindowBecomesTheSerialLinkAndIsAcquired) {
@@ -201,18 +191,7 @@ public:
     }
 };
 
-class PortRefusals : public testing_support::LinkFixture {
-protected:
-    void SetUp() override {
-        LinkFixture::SetUp();
-        platform::installSerialPortProvider(&ports);
-    }
-    void TearDown() override {
-        LinkFixture::TearDown();
-        platform::installSerialPortProvider(nullptr);
-    }
-    RefusingPorts ports;
-};
+using PortRefusals = testing_support::LinkFixtureWithPorts<RefusingPorts>;
 
 TEST_F(PortRefusals, ADeviceRefusedForPermissionIsKeptWithItsPortAndPath) {
     struct Case {
