@@ -101,6 +101,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--list-models") {
             o.listModels = true;
         } else if (a == "--pty") {
@@ -152,7 +154,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             return fail("unknown option '" + a + "' (see --help)");
         }
     }
-    if (!o.help && !o.listModels && o.endpoint == ProgramOptions::Endpoint::None)
+    const bool answersOnly = o.help || o.listModels || o.version;  // prints and ends
+    if (!answersOnly && o.endpoint == ProgramOptions::Endpoint::None)
         return fail("say where to serve: --pty or --port PATH, or --bridge --bind ADDRESS");
     for (int c = 0; c < kMaxDeviceChannels; ++c)
         if (o.device.signals[c] && c >= o.device.model->channels)
@@ -163,7 +166,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (o.endpoint == ProgramOptions::Endpoint::Bridge) {
         if (o.hangupAfterMs != 0) return fail("--hangup-after needs --pty");
         if (!finishBridgeOptions(&o.bridge, o.device, o.familyGiven, &r.error)) return fail(r.error);
-    } else if (o.bridge.given && !o.help && !o.listModels) {
+    } else if (o.bridge.given && !answersOnly) {
         return fail("the bridge options need --bridge");
     }
     r.ok = true;
@@ -212,6 +215,7 @@ std::string usageText() {
            "\n" +
            bridgeUsageText() +
            "\n"
+           "  --version                  print the version and end\n"
            "  --help                     this text\n";
 }
 

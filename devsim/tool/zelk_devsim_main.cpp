@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
         std::fputs(usageText().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs("zelk-devsim " NORVI_VERSION "\n", stdout);
+        return 0;
+    }
     if (options.listModels) {
         std::fputs(modelListText().c_str(), stdout);
         return 0;

@@ -11,6 +11,7 @@
 #include "net_link.h"
 #include "platform/clock.h"
 #include "platform/worker_thread.h"
+#include "port_refusal.h"
 #include "serial_handle.h"
 #include "trace.h"
 
@@ -156,7 +157,10 @@ bool openPort(int port, uint32_t rate, bool skipProbe) {
     // replacement or stripping, DTR low. Reads and writes never block, which takes the
     // place of the overlapped I/O and time-outs of the original port settings, and the
     // driver's own queues take the place of the 1,024-byte queue sizes.
-    std::unique_ptr<platform::SerialPort> p = platform::openComPort(port == 0 ? 256 : port);
+    const int number = port == 0 ? 256 : port;
+    platform::PortOpenResult opened = platform::openComPortWithReason(number);
+    notePortOpen(number, opened);  // a device this user may not open is told to the user
+    std::unique_ptr<platform::SerialPort> p = std::move(opened.port);
     if (!p || !p->configure(rate)) return false;
     p->purge(kPurgeAll);
     if (!skipProbe && !probe(*p)) return false;

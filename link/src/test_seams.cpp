@@ -1,7 +1,9 @@
 #include "test_seams.h"
 
+#include "late_search.h"
 #include "link_state.h"
 #include "net_link.h"
+#include "port_refusal.h"
 #include "port_search.h"
 #include "receive_parser.h"
 #include "request_scheduler.h"
@@ -12,8 +14,10 @@ namespace zelk {
 
 void resetLibraryForTests() {
     stopPortSearchThread();
+    resetLateSearch();
     closeSerialPort();
     resetPortSearch();
+    resetPortRefusals();
     resetReceiveParser();
     resetRequestScheduler();
     resetNetLink();

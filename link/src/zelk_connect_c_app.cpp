@@ -4,9 +4,11 @@
 
 #include "capture_file.h"
 #include "common/relaxed.h"
+#include "late_search.h"
 #include "link_state.h"
 #include "net_link.h"
 #include "platform/event_loop.h"
+#include "port_refusal.h"
 #include "port_search.h"
 #include "receive_parser.h"
 #include "record_init.h"
@@ -123,7 +125,8 @@ int32_t CZelkConnectCApp::SetRxDataEndPointC() {
 int32_t CZelkConnectCApp::Exit() {
     if (g_link.msgDef.LinkTimerId != 0) platform::killTimer(zelk::mainWindow(), uint32_t(g_link.msgDef.LinkTimerId));
     DeInit();
-    stopPortSearchThread();
+    stopPortSearchThread();  // its stop request ends a late search too
+    waitForLateSearch();
     closeSerialPort();
     return 1;
 }
@@ -145,3 +148,9 @@ int32_t CZelkConnectCApp::GetNetConnectSt(NET_DISCOVERY_RET_DATA_STRUCT* out) {
 }
 
 int32_t CZelkConnectCApp::LoadNetDiscoveryDataDefault(NET_DISCOVERY_RET_DATA_STRUCT* /*device*/) { return 1; }
+
+int32_t CZelkConnectCApp::ConnectNewComPortC() { return startLateSearch(); }
+
+int32_t CZelkConnectCApp::GetComPortRefusalC(COM_PORT_REFUSAL_STRUCT* out) {
+    return out != nullptr && lastPortRefusal(*out) ? 1 : 0;
+}

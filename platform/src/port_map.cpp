@@ -1,5 +1,7 @@
 #include "platform/port_map.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -12,6 +14,8 @@ namespace platform {
 namespace {
 
 constexpr int kHighestPort = 256;
+// Built-in UARTs first, then USB adapters, then ACM adapters; each family by its number.
+constexpr std::string_view kFamilies[] = {"ttyS", "ttyUSB", "ttyACM"};
 
 std::string_view trim(std::string_view text) {
     const char* space = " \t\r\n\f\v";
@@ -93,8 +97,6 @@ PortMap PortMap::fromEnvironment() {
 
 PortMap PortMap::discover(const std::string& devDir, const std::string& ttyClassDir) {
     namespace fs = std::filesystem;
-    // Built-in UARTs first, then USB adapters, then ACM adapters; each family by its number.
-    static const std::string_view kFamilies[] = {"ttyS", "ttyUSB", "ttyACM"};
     std::vector<std::pair<unsigned long, std::string>> found[std::size(kFamilies)];
 
     std::error_code ec;
@@ -123,10 +125,30 @@ PortMap PortMap::discover(const std::string& devDir, const std::string& ttyClass
     return map;
 }
 
+bool PortMap::isSerialDeviceName(const std::string& name) {
+    return std::any_of(std::begin(kFamilies), std::end(kFamilies),
+                       [&](std::string_view family) { return deviceIndex(name, family).has_value(); });
+}
+
 std::optional<std::string> PortMap::path(int number) const {
     auto it = entries_.find(number);
     if (it == entries_.end()) return std::nullopt;
     return it->second;
+}
+
+LivePortMap::LivePortMap(std::string devDir, std::string ttyClassDir)
+    : devDir_(std::move(devDir)), ttyClassDir_(std::move(ttyClassDir)) {}
+
+PortMap LivePortMap::current() {
+    struct stat s {};
+    const timespec changed = ::stat(devDir_.c_str(), &s) == 0 ? s.st_mtim : timespec{};
+    std::lock_guard lock(mutex_);
+    if (!discovered_ || changed.tv_sec != changed_.tv_sec || changed.tv_nsec != changed_.tv_nsec) {
+        discovered_ = true;
+        changed_ = changed;
+        map_ = PortMap::discover(devDir_, ttyClassDir_);
+    }
+    return map_;
 }
 
 }  // namespace platform

@@ -136,8 +136,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SerialPort> openTermiosPort(const std::string& path) {
+std::unique_ptr<SerialPort> openTermiosPort(const std::string& path, int* error) {
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (error) *error = fd < 0 ? errno : 0;
     if (fd < 0) return nullptr;
     if (!::isatty(fd) || ::ioctl(fd, TIOCEXCL) < 0) {
         ::close(fd);

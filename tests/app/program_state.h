@@ -2,6 +2,7 @@
 // Both app suites start every test from the program's state at load: the Qt-free globals
 // of the program put back as they are before start-up.
 
+#include "core/control/late_device.h"
 #include "core/control/window_state.h"
 #include "core/device/model_setup.h"
 #include "core/files/capture_documents.h"
@@ -9,6 +10,7 @@
 #include "core/files/recent_files.h"
 #include "core/files/screen_picture.h"
 #include "core/lang/language_file.h"
+#include "core/device/port_permission.h"
 #include "core/lang/text_tables.h"
 #include "core/settings/settings_files.h"
 #include "core/state/display_state.h"
@@ -63,6 +65,8 @@ inline void resetCoreGlobals() {
     norvi::setDesktopServices(nullptr);
     norvi::setShellWindows(nullptr);
     norvi::setProgramExit(nullptr);
+    norvi::g_lateDevice = {};
+    norvi::g_portPermission = {};
 }
 
 }  // namespace app_testing

@@ -88,6 +88,13 @@ TEST(Options, ErrorsNameWhatWasWrong) {
     }
 }
 
+TEST(Options, VersionNeedsNoEndpoint) {
+    const ParseResult r = parse({"--version"});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.options.version);
+    EXPECT_FALSE(parse({}).ok);  // anything else still needs one
+}
+
 TEST(Options, HelpNamesEveryOption) {
     ASSERT_TRUE(parse({"--help"}).ok);
     const std::string help = devsim::usageText();

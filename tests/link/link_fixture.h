@@ -11,6 +11,7 @@
 #include "common/t_ss_drives.h"
 #include "link/zelk_connect_c.h"
 #include "net_state.h"
+#include "platform/serial_port.h"
 #include "platform/virtual_loop.h"
 #include "support/recording_window.h"
 #include "port_search.h"
@@ -68,6 +69,21 @@ protected:
     platform::MessageTarget* windowHandle = nullptr;
     DATA_CONNECT_MSG_DEF_STRUCT msgDef{};
     T_ssDrives_& record = g_record;
+};
+
+/// The link library as above with a serial port provider of the test's own installed.
+template <class Provider>
+class LinkFixtureWithPorts : public LinkFixture {
+protected:
+    void SetUp() override {
+        LinkFixture::SetUp();
+        platform::installSerialPortProvider(&ports);
+    }
+    void TearDown() override {
+        LinkFixture::TearDown();
+        platform::installSerialPortProvider(nullptr);
+    }
+    Provider ports;
 };
 
 }  // namespace testing_support

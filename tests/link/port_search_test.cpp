@@ -316,18 +316,7 @@ TEST_F(PortSearch, NoReopenBeforeAnyIdentification) {
     EXPECT_FALSE(zelk::reopenCheck(lastReopen));
 }
 
-class PortSearchLifecycle : public testing_support::LinkFixture {
-protected:
-    void SetUp() override {
-        LinkFixture::SetUp();
-        platform::installSerialPortProvider(&ports);
-    }
-    void TearDown() override {
-        LinkFixture::TearDown();
-        platform::installSerialPortProvider(nullptr);
-    }
-    platform::MemoryPortProvider ports;
-};
+using PortSearchLifecycle = testing_support::LinkFixtureWithPorts<platform::MemoryPortProvider>;
 
 TEST_F(PortSearchLifecycle, ConnectComPortCAfterTheSearchWindowLeavesNoPortOpen) {
     init();  // no port yet: the start-up search ends empty-handed

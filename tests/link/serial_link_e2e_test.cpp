@@ -1,6 +1,9 @@
 // End to end in real time: a simulated device on a pseudo-terminal (zelk-devsim) is found
 // by the start-up search on the poll loop, identified and acquired into the rings; a port
-// that hangs up or disappears is reopened. Every wait is bounded.
+// that hangs up or disappears is reopened; a device plugged in after the search window is
+// seen by the platform's watch and found by ConnectNewComPortC. Every wait is bounded.
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,10 +15,13 @@
 #include <vector>
 
 #include "common/relaxed.h"
+#include "late_search.h"
 #include "link/zelk_connect_c.h"
 #include "link_fixture.h"
+#include "net_link.h"
 #include "net_state.h"
 #include "platform/poll_loop.h"
+#include "platform/serial_device_watch.h"
 #include "platform/termios_port.h"
 #include "port_search.h"
 #include "request_scheduler.h"
@@ -249,4 +255,43 @@ TEST_F(SerialLinkE2E, VanishedDeviceIsRetriedWithoutCrashingAndFoundAgain) {
     const uint32_t before = g_record.PointComData[0];
     startDevice("packet");
     ASSERT_TRUE(loop.runUntil([&] { return g_record.PointComData[0] > before + 300; }, 8000));
+}
+
+TEST_F(SerialLinkE2E, ADevicePluggedInAfterTheSearchWindowIsFoundAndAcquired) {
+    // COM 7 is a path in a scratch directory that does not exist yet.
+    testing_support::TempDir scratch("norvi-late");
+    const std::string mapped = scratch.file("com7");
+    ports.path = mapped;
+    app.Init(&handle, &msgDef, &g_record);
+    g_record.ChannelCount = 2;
+    g_record.TimeSizeAdj = 28;
+    zelk::waitForPortSearchThread();
+    EXPECT_STREQ("ConnectCom ERR!", g_record.TraceText[3]);
+    // The window's last 900 ms step comes next; the program then finishes its start-up.
+    zelk::g_net.searchCountdown = 1;
+    ASSERT_TRUE(loop.runUntil([] { return loadRelaxed(g_record.StartupStage) == 1; }, 2000));
+    storeRelaxed(g_record.StartupStage, 3);
+
+    // Plugged in: the simulator's pseudo-terminal appears at the mapped path, as a device
+    // node appears in /dev.
+    const auto watch = platform::SerialDeviceWatch::forPaths({mapped});
+    ASSERT_TRUE(watch->watching());
+    ASSERT_TRUE(device.start(ZELK_DEVSIM_PATH, {"--pty", "--family", "stream", "--model", "Zelk-21", "--signal",
+                                                "1=square:50", "--signal", "2=sine:50"}));
+    const auto pty = device.firstLine(3000);
+    ASSERT_TRUE(pty.has_value());
+    ASSERT_EQ(0, ::symlink(pty->c_str(), mapped.c_str()));
+    std::vector<std::string> appeared;
+    ASSERT_TRUE(loop.runUntil([&] { return !(appeared = watch->takeAppeared()).empty(); }, 2000));
+    EXPECT_EQ(std::vector<std::string>{mapped}, appeared);
+
+    ASSERT_EQ(1, app.ConnectNewComPortC());
+    ASSERT_TRUE(loop.runUntil([] { return loadRelaxed(g_record.LinkKind) == 1; }, 5000));
+    zelk::waitForLateSearch();
+    EXPECT_EQ(1, g_record.StartupStage);
+    EXPECT_EQ(kComPort, g_record.ComPort);
+    EXPECT_STREQ("Zelk-21B  ", g_record.DeviceName);
+    EXPECT_EQ(1, app.ConnectComPortC());  // the program's identification commits the link
+    EXPECT_TRUE(samplesBeyond(500, 8000)) << g_record.PointComData[0] << " " << g_record.PointComData[1];
+    EXPECT_GT(g_record.GoodReplies, 0);
 }

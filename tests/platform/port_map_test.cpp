@@ -129,6 +129,35 @@ TEST_F(PortMapDiscoverTest, MissingDirectoryMapsNothing) {
     EXPECT_TRUE(PortMap::discover((root / "absent").string(), (root / "tty").string()).entries().empty());
 }
 
+TEST_F(PortMapDiscoverTest, ALiveMapNumbersAnAdapterPluggedInLaterAndForgetsOneUnplugged) {
+    device("ttyS0");
+    driver("ttyS0");
+    platform::LivePortMap live((root / "dev").string(), (root / "tty").string());
+    EXPECT_EQ(live.current().entries(), (Entries{{1, dev("ttyS0")}}));
+    device("ttyUSB0");
+    EXPECT_EQ(live.current().entries(), (Entries{{1, dev("ttyS0")}, {2, dev("ttyUSB0")}}));
+    std::filesystem::remove(root / "dev" / "ttyUSB0");
+    EXPECT_EQ(live.current().entries(), (Entries{{1, dev("ttyS0")}}));
+}
+
+struct DeviceName {
+    const char* name;
+    bool serial;
+};
+
+class SerialDeviceNames : public ::testing::TestWithParam<DeviceName> {};
+
+TEST_P(SerialDeviceNames, AreTheNamesDiscoveryNumbers) {
+    EXPECT_EQ(GetParam().serial, PortMap::isSerialDeviceName(GetParam().name)) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SerialDeviceNames,
+                         ::testing::Values(DeviceName{"ttyS0", true}, DeviceName{"ttyUSB12", true},
+                                           DeviceName{"ttyACM0", true}, DeviceName{"ttyUSB", false},
+                                           DeviceName{"ttyUSB0.old", false}, DeviceName{"tty1", false},
+                                           DeviceName{"ttyAMA0", false}, DeviceName{"ttyUSB1234567", false},
+                                           DeviceName{"null", false}, DeviceName{"", false}));
+
 TEST(PortMapEnvironment, AGoodVariableIsTheWholeMap) {
     ::setenv(platform::kPortMapVariable, "9=/dev/pts/42", 1);
     EXPECT_EQ(PortMap::fromEnvironment().entries(), (Entries{{9, "/dev/pts/42"}}));

@@ -6,6 +6,8 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include "platform/memory_port.h"
@@ -31,6 +33,21 @@ TEST(SerialPort, DefaultProviderOpensTheMappedTerminalOnly) {
     EXPECT_EQ(pty.readMaster(1), std::vector<uint8_t>{0xA5});
     EXPECT_EQ(platform::openComPort(4), nullptr);  // mapped, but the device is not there
     EXPECT_EQ(platform::openComPort(8), nullptr);  // not mapped
+
+    // With the reason: the device tried and its open's errno.
+    const platform::PortOpenResult missing = platform::openComPortWithReason(4);
+    EXPECT_EQ(nullptr, missing.port);
+    EXPECT_EQ("/nonexistent/tty", missing.device);
+    EXPECT_EQ(ENOENT, missing.error);
+    const platform::PortOpenResult unmapped = platform::openComPortWithReason(8);
+    EXPECT_EQ(nullptr, unmapped.port);
+    EXPECT_EQ("", unmapped.device);
+    EXPECT_EQ(0, unmapped.error);
+    port.reset();
+    const platform::PortOpenResult opened = platform::openComPortWithReason(9);
+    EXPECT_NE(nullptr, opened.port);
+    EXPECT_EQ(pty.slavePath(), opened.device);
+    EXPECT_EQ(0, opened.error);
     ::unsetenv(platform::kPortMapVariable);
 }
 

@@ -2,10 +2,13 @@
 #include "platform/termios_port.h"
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -194,6 +197,24 @@ TEST(TermiosPort, HangUpSeenFirstByARead) {
     uint8_t byte;
     EXPECT_EQ(port->read(&byte, 1), -1);  // a zero-byte read that poll shows to be a hang-up
     EXPECT_FALSE(port->status().has_value());
+}
+
+TEST(TermiosPort, AFailedOpenTellsWhy) {
+    int error = -1;
+    EXPECT_EQ(platform::openTermiosPort("/nonexistent/ttyUSB0", &error), nullptr);
+    EXPECT_EQ(ENOENT, error);
+    PseudoTerminal pty;
+    EXPECT_NE(platform::openTermiosPort(pty.slavePath(), &error), nullptr);
+    EXPECT_EQ(0, error);
+}
+
+TEST(TermiosPort, ADeviceThisUserMayNotOpenIsRefusedForPermission) {
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser may open any device";
+    PseudoTerminal pty;
+    ASSERT_EQ(0, ::chmod(pty.slavePath().c_str(), 0));
+    int error = 0;
+    EXPECT_EQ(platform::openTermiosPort(pty.slavePath(), &error), nullptr);
+    EXPECT_EQ(EACCES, error);
 }
 
 TEST(TermiosPort, RefusesWhatIsNotATerminal) {

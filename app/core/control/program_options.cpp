@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/state/program_globals.h"
+
 namespace norvi {
 namespace {
 
@@ -34,6 +36,8 @@ std::string programOptionsHelp() {
            "  FILE.osc               open this capture once the start-up is over\n"
            "  --program-dir DIR      keep settings, port index and captures in DIR\n"
            "                         (default: the current directory)\n"
+           "  --user-dir             keep them in $XDG_DATA_HOME/NorviOscillograph\n"
+           "                         (~/.local/share/NorviOscillograph), made when missing\n"
            "  --port-map MAP         COM port numbers to devices, e.g. 1=/dev/pts/3,5=/dev/ttyUSB0\n"
            "                         (sets NORVI_PORT_MAP; only these ports exist, none\n"
            "                         with an empty MAP)\n"
@@ -43,8 +47,11 @@ std::string programOptionsHelp() {
            "  --quit-after SECONDS   close the main window after SECONDS (normal shutdown)\n"
            "  --timing               report on stderr when the first frame was shown, the\n"
            "                         device was set up and the first trace showed a signal\n"
+           "  --version              show the program's version\n"
            "  --help                 show this text\n";
 }
+
+std::string programVersionText() { return "NorviOscillograph " + std::to_string(kProgramVersion) + "\n"; }
 
 ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
     ProgramOptions options;
@@ -68,6 +75,10 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
         };
         if (name == "--help" || name == "-h") {
             options.help = true;
+        } else if (name == "--version") {
+            options.version = true;
+        } else if (name == "--user-dir") {
+            options.userDir = true;
         } else if (!name.empty() && name[0] != '-') {
             if (!options.captureFile.empty()) options.error = "only one capture file can be opened, not also " + name;
             options.captureFile = name;
@@ -89,6 +100,8 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments) {
             }
         }
     }
+    if (options.error.empty() && options.userDir && !options.programDir.empty())
+        options.error = "--user-dir and --program-dir exclude each other";
     return options;
 }
 

@@ -35,6 +35,9 @@ int32_t LinkCalls::ReadDataFromFileC(const char* path, T_ssDrives_* record) {
 int32_t LinkCalls::WriteDataToFileC(const char* path) { return g_link.WriteDataToFileC(path); }
 
 void LinkCalls::DeInit() { g_link.DeInit(); }
+int32_t LinkCalls::ConnectNewComPortC() { return g_link.ConnectNewComPortC(); }
+
+int32_t LinkCalls::GetComPortRefusalC(COM_PORT_REFUSAL_STRUCT* out) { return g_link.GetComPortRefusalC(out); }
 
 void setLinkCalls(LinkCalls* calls) { installed = calls ? calls : &libraryCalls; }
 

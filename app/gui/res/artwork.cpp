@@ -8,67 +8,37 @@
 #include <cmath>
 #include <map>
 
+#include "gui/res/emblem.h"
+
 namespace norvi {
 namespace {
 
+// The colours of the band and its arrows; the emblem has its own (emblem.h).
 struct Palette {
-    QColor background, disc, ring, grid, wave, bandEdge, bandMiddle, arrow;
+    QColor bandEdge, bandMiddle, arrow;
 };
 
 const Palette& paletteOf(int backgroundIndex) {
     static const Palette kPalettes[2] = {
-        {QColor(0, 0, 0), QColor(8, 28, 40), QColor(0, 150, 150), QColor(34, 78, 92), QColor(0, 255, 160),
-         QColor(0, 0, 96), QColor(24, 48, 150), QColor(130, 180, 255)},
-        {QColor(255, 255, 255), QColor(226, 240, 246), QColor(0, 110, 140), QColor(168, 200, 212),
-         QColor(0, 140, 90), QColor(176, 206, 255), QColor(214, 232, 255), QColor(36, 88, 196)},
+        {QColor(0, 0, 96), QColor(24, 48, 150), QColor(130, 180, 255)},
+        {QColor(176, 206, 255), QColor(214, 232, 255), QColor(36, 88, 196)},
     };
     return kPalettes[backgroundIndex == 1 ? 1 : 0];
 }
 
 QImage drawEmblem(int backgroundIndex) {
-    const Palette& p = paletteOf(backgroundIndex);
+    const EmblemColours& c = emblemColours(backgroundIndex);
     QImage image(kEmblemWidth, kEmblemHeight, QImage::Format_RGB32);
-    image.fill(p.background);
+    image.fill(c.background);
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-
-    const QPointF centre(126.5, 124.5);
-    const double radius = 116;
-    painter.setPen(QPen(p.ring, 7));
-    painter.setBrush(p.disc);
-    painter.drawEllipse(centre, radius, radius);
-
-    QPainterPath disc;
-    disc.addEllipse(centre, radius - 5, radius - 5);
-    painter.setClipPath(disc);
-    painter.setPen(QPen(p.grid, 1.2));
-    for (int k = -5; k <= 5; ++k) {
-        const double d = k * 22.0;
-        painter.drawLine(QPointF(centre.x() + d, 0), QPointF(centre.x() + d, kEmblemHeight));
-        painter.drawLine(QPointF(0, centre.y() + d), QPointF(kEmblemWidth, centre.y() + d));
-    }
-    painter.setPen(QPen(p.ring, 2));
-    painter.drawLine(QPointF(0, centre.y()), QPointF(kEmblemWidth, centre.y()));
-
-    QPainterPath wave;
-    for (int x = 0; x <= kEmblemWidth; ++x) {
-        const double y = centre.y() - 58 * std::sin((x - centre.x()) * 2 * M_PI / 132.0);
-        if (x == 0)
-            wave.moveTo(x, y);
-        else
-            wave.lineTo(x, y);
-    }
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(p.wave, 5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawPath(wave);
-    painter.setClipping(false);
+    paintEmblemDisc(painter, QPointF(126.5, 124.5), backgroundIndex);
 
     QFont font("DejaVu Sans");
     font.setPixelSize(17);
     font.setBold(true);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 6);
     painter.setFont(font);
-    painter.setPen(p.ring);
+    painter.setPen(c.ring);
     painter.drawText(QRect(0, 250, kEmblemWidth, 24), Qt::AlignCenter, "NORVI");
     return image;
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "core/control/startup_timing.h"
 #include "core/files/capture_documents.h"
 #include "core/settings/settings_files.h"
+#include "core/settings/user_dir.h"
+#include "core/state/program_globals.h"
 #include "gui/shell/main_frame.h"
 #include "gui/shell/oscillograph_app.h"
 #include "gui/shell/qt_desktop_services.h"
@@ -23,6 +26,9 @@
 #include "gui/shell/qt_recent_files.h"
 #include "gui/shell/qt_screen_pictures.h"
 #include "platform/event_loop.h"
+
+// The package is versioned after the program (see the top CMakeLists.txt).
+static_assert(norvi::kProgramVersion == NORVI_PACKAGE_VERSION, "the package's version is the program's");
 
 namespace {
 
@@ -46,18 +52,33 @@ private:
     bool taken_ = false;
 };
 
-bool asksForHelp(int argc, char** argv) {
+bool asksFor(int argc, char** argv, const char* option, const char* shortOption = nullptr) {
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+        if (std::strcmp(argv[i], option) == 0 || (shortOption && std::strcmp(argv[i], shortOption) == 0)) return true;
     return false;
+}
+
+// --user-dir: the user's data folder, made when missing. False (reported) when it cannot be.
+bool useUserDir() {
+    const std::string dir = norvi::UserProgramDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (const std::string error = norvi::MakeDirectories(dir); !error.empty()) {
+        std::fprintf(stderr, "NorviOscillograph: cannot make the program directory %s\n", error.c_str());
+        return false;
+    }
+    norvi::setProgramDir(dir);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before Qt needs a display, so that --help works anywhere.
-    if (asksForHelp(argc, argv)) {
+    // Before Qt needs a display, so that --help and --version work anywhere.
+    if (asksFor(argc, argv, "--help", "-h")) {
         std::fputs(norvi::programOptionsHelp().c_str(), stdout);
+        return 0;
+    }
+    if (asksFor(argc, argv, "--version")) {
+        std::fputs(norvi::programVersionText().c_str(), stdout);
         return 0;
     }
     QApplication application(argc, argv);  // takes Qt's own options out of argv
@@ -69,6 +90,7 @@ int main(int argc, char** argv) {
     }
     norvi::exportLinkEnvironment(options);  // read by the link libraries' Init
     if (!options.programDir.empty()) norvi::setProgramDir(options.programDir);
+    if (options.userDir && !useUserDir()) return 1;
     if (options.timing) norvi::enableStartupTiming();
 
     norvi::setMessageBoxes(&norvi::qtMessageBoxes());

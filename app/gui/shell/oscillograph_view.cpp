@@ -7,8 +7,10 @@
 #include "core/control/caption_text.h"
 #include "core/control/link_window.h"
 #include "core/control/extension_docking.h"
+#include "core/control/late_device.h"
 #include "core/control/main_tick.h"
 #include "core/control/startup_timing.h"
+#include "core/device/port_permission.h"
 #include "core/files/capture_documents.h"
 #include "core/lang/language_file.h"
 #include "core/lang/text_tables.h"
@@ -106,6 +108,8 @@ CNorviOscillographView::~CNorviOscillographView() {
 
 void CNorviOscillographView::OnTimer(uint32_t id) {
     if (id != kViewTimer) return;
+    LateDeviceStep();
+    PortPermissionStep();
     if (StartupTick()) {
         setEnabled(true);
         setFocus();  // the keys are the view's from now on

@@ -21,6 +21,7 @@ struct ProgramOptions {
     uint32_t reportEveryMs = 0;   // print the device's counters on stderr this often; 0 never
     bool help = false;
     bool listModels = false;
+    bool version = false;
     bool familyGiven = false;  // --family appeared (a bridge's device is of the packet family otherwise)
     DeviceConfig device;
     BridgeProgramOptions bridge;  // --bridge

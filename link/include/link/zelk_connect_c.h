@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/com_port_refusal.h"
 #include "common/data_connect_msg_def.h"
 #include "common/net_discovery_ret_data.h"
 #include "common/t_ss_drives.h"
@@ -37,4 +38,13 @@ public:
     int32_t GetNetConnectSt(NET_DISCOVERY_RET_DATA_STRUCT* out);
     /// Takes the network device used last as the default; does nothing. Returns 1.
     int32_t LoadNetDiscoveryDataDefault(NET_DISCOVERY_RET_DATA_STRUCT* device);
+    /// After the link search ended without a link, for a serial device that appeared
+    /// since: searches the COM ports once more, on a thread of the library's own. A device
+    /// found becomes the serial link and StartupStage becomes 1, as at start-up; else the
+    /// stage goes back. 1 when the search started; 0 while a link exists, the search
+    /// window is open or a search runs.
+    int32_t ConnectNewComPortC();
+    /// 1 and the serial device met last that exists but that this user may not open
+    /// (EACCES or EPERM) in out; 0 (out untouched) when the searches met none.
+    int32_t GetComPortRefusalC(COM_PORT_REFUSAL_STRUCT* out);
 };

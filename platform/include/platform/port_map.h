@@ -4,7 +4,9 @@
 // device. Otherwise the machine's serial devices are numbered so that the search, which
 // runs from 256 down to 1, meets USB and ACM adapters before the built-in UARTs.
 
+#include <ctime>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,8 @@ public:
     /// ACM adapters after them, so that a descending search tries the adapters first. A
     /// ttyS device counts as a real UART only when ttyClassDir/<name>/device/driver exists.
     static PortMap discover(const std::string& devDir, const std::string& ttyClassDir = "/sys/class/tty");
+    /// True for the device names discover() numbers: ttyS, ttyUSB or ttyACM and a number.
+    static bool isSerialDeviceName(const std::string& name);
 
     /// The device path of COM port `number`, if it is mapped.
     std::optional<std::string> path(int number) const;
@@ -35,6 +39,23 @@ public:
 
 private:
     std::map<int, std::string> entries_;
+};
+
+/// The serial devices of a directory as PortMap::discover numbers them, numbered again
+/// whenever the directory has changed (creating or removing a device node changes its
+/// modification time), so that an adapter plugged in later gets a number. Thread-safe.
+class LivePortMap {
+public:
+    explicit LivePortMap(std::string devDir, std::string ttyClassDir = "/sys/class/tty");
+    /// The map as the directory holds its devices now.
+    PortMap current();
+
+private:
+    std::mutex mutex_;
+    std::string devDir_, ttyClassDir_;
+    bool discovered_ = false;
+    timespec changed_{};
+    PortMap map_;
 };
 
 struct PortMap::Parsed {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -47,11 +48,20 @@ public:
     virtual std::optional<LineErrors> takeLineErrors() { return std::nullopt; }
 };
 
+/// An open of a COM port with the reason it failed, for a device this user may not open.
+struct PortOpenResult {
+    std::unique_ptr<SerialPort> port;  // nullptr when the open failed
+    int error = 0;                     // errno of the device's open(2) that failed; 0 when none
+    std::string device;                // the device path tried; empty when the number names none
+};
+
 class SerialPortProvider {
 public:
     virtual ~SerialPortProvider() = default;
     /// Opens COM port `number` exclusively; nullptr when it does not exist or is busy.
     virtual std::unique_ptr<SerialPort> open(int number) = 0;
+    /// open() with the reason of a failure; a provider without device paths gives none.
+    virtual PortOpenResult openWithReason(int number) { return {open(number), 0, {}}; }
 };
 
 /// Installs the provider used by openComPort; nullptr restores the default provider
@@ -60,5 +70,7 @@ void installSerialPortProvider(SerialPortProvider* provider);
 
 /// Opens COM port `number` (1 to 256) through the installed provider.
 std::unique_ptr<SerialPort> openComPort(int number);
+/// openComPort with the device path and the errno of a failed open.
+PortOpenResult openComPortWithReason(int number);
 
 }  // namespace platform

@@ -13,7 +13,8 @@
 
 namespace platform {
 
-/// Opens path exclusively and non-blocking; nullptr when it cannot be opened or is not a tty.
-std::unique_ptr<SerialPort> openTermiosPort(const std::string& path);
+/// Opens path exclusively and non-blocking; nullptr when it cannot be opened or is not a
+/// tty. A failed open(2) leaves its errno in *error (EACCES: no permission), else 0.
+std::unique_ptr<SerialPort> openTermiosPort(const std::string& path, int* error = nullptr);
 
 }  // namespace platform

@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadCommandLine,
                                            BadLine{{"--quit-after", "soon"}, "--quit-after needs a number"},
                                            BadLine{{"--quit-after", "-1"}, "--quit-after needs a number"},
                                            BadLine{{"--quit-after", "0"}, "--quit-after needs a number"},
-                                           BadLine{{"a.osc", "b.osc"}, "only one capture file"}));
+                                           BadLine{{"a.osc", "b.osc"}, "only one capture file"},
+                                           BadLine{{"--user-dir", "--program-dir", "/tmp/p"},
+                                                   "--user-dir and --program-dir exclude each other"}));
 
 TEST(ProgramOptions, AnArgumentWithoutDashesIsTheCaptureToOpen) {
     const ProgramOptions o = parseProgramOptions({"--program-dir", "/tmp/p", "run 1.osc"});
@@ -83,11 +85,23 @@ TEST(ProgramOptions, AnEmptyPortMapMapsNoPort) {
     else ::unsetenv("NORVI_PORT_MAP");
 }
 
+TEST(ProgramOptions, UserDirAndVersionAreFlags) {
+    const ProgramOptions o = parseProgramOptions({"--user-dir", "--version"});
+    EXPECT_EQ("", o.error);
+    EXPECT_TRUE(o.userDir);
+    EXPECT_TRUE(o.version);
+    EXPECT_EQ("", o.programDir);
+    const ProgramOptions plain = parseProgramOptions({});
+    EXPECT_FALSE(plain.userDir);  // started from a shell: the current directory, as before
+    EXPECT_FALSE(plain.version);
+    EXPECT_EQ("NorviOscillograph 408\n", norvi::programVersionText());
+}
+
 TEST(ProgramOptions, HelpNamesEveryOption) {
     EXPECT_TRUE(parseProgramOptions({"--help"}).help);
     const std::string help = norvi::programOptionsHelp();
-    for (const char* name : {"--program-dir", "--port-map", "--net-broadcast", "--net-local", "--screenshot",
-                             "--quit-after", "--timing", "--help", "FILE.osc"})
+    for (const char* name : {"--program-dir", "--user-dir", "--port-map", "--net-broadcast", "--net-local",
+                             "--screenshot", "--quit-after", "--timing", "--version", "--help", "FILE.osc"})
         EXPECT_NE(std::string::npos, help.find(name)) << name;
 }
 
