@@ -5,10 +5,12 @@
 #include "core/control/window_state.h"
 #include "core/device/model_setup.h"
 #include "core/lang/text_tables.h"
+#include "core/display/spectrum.h"
 #include "core/settings/settings_files.h"
 #include "core/state/display_state.h"
 #include "core/state/display_tables.h"
 #include "core/state/model_settings.h"
+#include "core/state/pointer_state.h"
 #include "core/state/program_globals.h"
 #include "core/state/readout_state.h"
 #include "core/state/recorded_frames.h"
@@ -35,6 +37,8 @@ inline void resetCoreGlobals() {
     norvi::g_spectrumPeriods = {};
     norvi::g_readout = {};
     norvi::g_markerDrag = {};
+    norvi::g_pointer = {};
+    norvi::g_spectrum = {};
     norvi::g_recordedFrames = {};
     norvi::g_tick = {};
     norvi::g_keys = {};

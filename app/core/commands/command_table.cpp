@@ -1,5 +1,6 @@
 #include "core/commands/command_table.h"
 
+#include "core/commands/spectrum_command.h"
 #include "core/lang/menu_texts.h"
 
 namespace norvi {
@@ -34,7 +35,7 @@ constexpr Command kCommands[] = {
     {32860, 32863, nullptr, nullptr, nullptr, nullptr},  // line width 1..4
     {32773, 32773, nullptr, nullptr, nullptr, nullptr},  // background colour
     // Spectrum, Reverse
-    {32866, 32873, nullptr, nullptr, nullptr, nullptr},  // spectrum of channel n
+    {32866, 32873, SpectrumCommand, SpectrumCommandState, nullptr, nullptr},  // spectrum of channel n
     {32850, 32857, nullptr, nullptr, nullptr, nullptr},  // reverse channel n
     // Measurement
     {32777, 32780, nullptr, nullptr, nullptr, nullptr},  // off, peak, top, bottom
