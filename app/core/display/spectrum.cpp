@@ -25,86 +25,83 @@ constexpr int kPeriodPixels = 800;   // a period in points is turned into pixels
 constexpr int kGlideFraction = 5;
 constexpr int kHandOverLineX = 400;  // vertical line 2 when the period read-out starts
 
-// The sine rows, one after the other. A row of a period below 64 is repeated to a block
-// of whole periods of at least 64 entries, and every row is padded with zeros to a
-// multiple of 8: the correlation then runs over long runs of 8 products at a time, which
-// the compiler turns into vector multiply-adds. Entries lie within -100..100; 2.6 MB in
-// all, where rows of 2,000 words would take 16 MB.
-constexpr int kShortestBlock = 64;
-constexpr int kLanes = 8;
-constexpr int blockOf(int n) { return n >= kShortestBlock ? n : (kShortestBlock + n - 1) / n * n; }
-constexpr int paddedOf(int n) { return (blockOf(n) + kLanes - 1) / kLanes * kLanes; }
-constexpr int rowsLength() {
-    int length = 0;
-    for (int n = 2; n < kSineRows; ++n) length += paddedOf(n);
-    return length;
-}
-int16_t sineEntries[rowsLength()];
-int32_t rowStart[kSineRows];
+// The sine table proper: rows 2..1599 of n entries each, one after the other. Every entry
+// lies within -100..100, so a byte holds it: 1.25 MB where rows of 2,000 words would
+// take 16 MB.
+constexpr int rowStart(int n) { return n * (n - 1) / 2 - 1; }
+int8_t sineEntries[rowStart(kSineRows)];
 bool sineBuilt = false;
 
-// Trace values within this bound keep every sum of a frame (at most 1,993 products of at
-// most 100 times the value) inside 32 bits, so that sums in any order are exact.
+// The periods of the bins, the same for every trace: 2, 3, ... 40, then d + d div 40.
+constexpr int nextPeriod(int d) { return d + std::max(1, d / kFineSteps); }
+constexpr int countPeriods(int below) {
+    int n = 0;
+    for (int d = 2; d < below; d = nextPeriod(d)) ++n;
+    return n;
+}
+// Bins of periods from 1,600 on correlate with rows of zeros.
+constexpr int kRowPeriods = countPeriods(kSineRows);
+
+// For the correlation, the row of each bin's period repeated over a whole trace: a sum is
+// then one run of products over the trace from its start, which the compiler turns into
+// vector multiply-adds. 2,000 entries of 16 bits for each of the 210 periods: 840 kB.
+int16_t correlationRows[kRowPeriods][kTracePointRoom];
+
+// Trace values within this bound keep every sum (at most 1,993 products of at most 100
+// times the value) inside 32 bits, so that a sum in any order is exact.
 constexpr int32_t kNarrowValue = 10000;
 
-// The points of the channel being correlated, with room for a last block read past its end.
-int16_t narrowPoints[kTracePointRoom + kLanes];
+// The traces being correlated, as 16-bit values while they are narrow.
+struct Correlated {
+    int count = 0;
+    int channel[8];
+    int32_t m[8];
+    bool narrow[8];
+    int16_t points[8][kTracePointRoom];
+};
+Correlated correlated;
 
-// sum over i < 8 x groups of a[i] x b[i]; the trip count a multiple of 8 lets the
-// compiler vectorize it without a scalar tail.
-int32_t dotOctets(const int16_t* a, const int16_t* b, int groups) {
-    const unsigned n = kLanes * unsigned(groups);
+constexpr int kLanes = 8;
+
+// sum over i < n of a[i] x b[i]: eight products at a time, then the rest.
+int32_t dot(const int16_t* a, const int16_t* b, int n) {
+    const unsigned octets = unsigned(n) / kLanes * kLanes;
     int32_t sum = 0;
-    for (unsigned i = 0; i < n; ++i) sum += int32_t(a[i]) * int32_t(b[i]);
+    for (unsigned i = 0; i < octets; ++i) sum += int32_t(a[i]) * int32_t(b[i]);
+    for (unsigned i = octets; i < unsigned(n); ++i) sum += int32_t(a[i]) * int32_t(b[i]);
     return sum;
 }
 
-// sum over r < m div d and k < d of points[r d + k] x row d[k], for narrow points: block
-// after block of whole periods (the row's zero padding drops the points past a block),
-// then the last whole periods that fill no block.
-int32_t narrowPeriodSum(int32_t m, int32_t d) {
-    const int16_t* row = sineEntries + rowStart[d];
-    const int32_t length = (m / d) * d;
-    const int32_t block = blockOf(d);
-    const int groups = paddedOf(d) / kLanes;
-    int32_t sum = 0;
-    int32_t i = 0;
-    for (; i + block <= length; i += block) sum += dotOctets(narrowPoints + i, row, groups);
-    for (int32_t k = 0; i + k < length; ++k) sum += int32_t(narrowPoints[i + k]) * int32_t(row[k]);
-    return sum;
-}
-
-// The same sum for any points, wrapping in 32 bits as the products and adds of the
-// trace order do.
+// sum over r < m div d and k < d of points[r d + k] x row d[k], for any points, wrapping
+// in 32 bits as the products and adds in trace order do.
 int32_t widePeriodSum(const int32_t* points, int32_t m, int32_t d) {
-    const int16_t* row = sineEntries + rowStart[d];
+    const int8_t* row = sineEntries + rowStart(d);
     const int32_t length = (m / d) * d;
     uint32_t sum = 0;
     for (int32_t i = 0; i < length; ++i) sum += uint32_t(points[i]) * uint32_t(int32_t(row[i % d]));
     return int32_t(sum);
 }
 
-void computeChannel(int c) {
-    const int32_t points = std::min(g_trace.tracePointCount[c], kTracePointRoom);
-    const int32_t m = points - kTrailingPoints;
-    if (m < kFewestCorrelated) return;
-    const int32_t* trace = g_trace.tracePoints[c];
-    bool narrow = true;
-    for (int32_t i = 0; i < points; ++i) {
-        narrow = narrow && trace[i] >= -kNarrowValue && trace[i] <= kNarrowValue;
-        narrowPoints[i] = int16_t(trace[i]);
+// The channels whose spectrum is computed this frame, with their traces made narrow.
+void gatherTraces() {
+    correlated.count = 0;
+    const int channels = std::clamp<int32_t>(g_drives.ChannelCount, 0, kMaxChannels);
+    for (int c = 0; c < channels; ++c) {
+        if ((g_settings.spectrumOn[c] & 1) == 0) continue;
+        const int32_t points = std::min(g_trace.tracePointCount[c], kTracePointRoom);
+        const int32_t m = points - kTrailingPoints;
+        if (m < kFewestCorrelated) continue;
+        const int slot = correlated.count++;
+        const int32_t* trace = g_trace.tracePoints[c];
+        bool narrow = true;
+        for (int32_t i = 0; i < m; ++i) {
+            narrow = narrow && trace[i] >= -kNarrowValue && trace[i] <= kNarrowValue;
+            correlated.points[slot][i] = int16_t(trace[i]);
+        }
+        correlated.channel[slot] = c;
+        correlated.m[slot] = m;
+        correlated.narrow[slot] = narrow;
     }
-    std::fill(narrowPoints + points, std::end(narrowPoints), int16_t(0));
-    int32_t j = 0;
-    for (int32_t d = 2; d < m && j < kSpectrumBinRoom; ++j) {
-        const int32_t step = std::max(1, d / kFineSteps);
-        // Rows of periods from 1,600 on hold zeros only.
-        const int32_t sum = d >= kSineRows ? 0 : narrow ? narrowPeriodSum(m, d) : widePeriodSum(trace, m, d);
-        g_spectrum.spectrumMagnitude[c][j] = std::abs(sum / kMagnitudeDivisor) / m;
-        g_spectrum.spectrumPeriod[c][j] = d;
-        d += step;
-    }
-    g_spectrum.spectrumBins[c] = j;
 }
 
 }  // namespace
@@ -114,28 +111,43 @@ void BuildSineTable() {
     // pi as a float holds 3.14159274..., a little above pi: a quarter period lands just
     // past the sine's top, whose 100 x sin() truncates to 99.
     const double pi = double(3.1415927f);
-    int32_t start = 0;
     for (int n = 2; n < kSineRows; ++n) {
         const int half = n / 2;
-        rowStart[n] = start;
-        int16_t* row = sineEntries + start;
-        for (int j = 0; j < n; ++j) row[j] = int16_t(100.0 * std::sin(double(j) * pi / double(half)));
-        for (int j = n; j < blockOf(n); ++j) row[j] = row[j - n];
-        start += paddedOf(n);  // the padding stays 0
+        int8_t* row = sineEntries + rowStart(n);
+        for (int j = 0; j < n; ++j) row[j] = int8_t(100.0 * std::sin(double(j) * pi / double(half)));
     }
+    int b = 0;
+    for (int d = 2; d < kSineRows; d = nextPeriod(d), ++b)
+        for (int i = 0; i < kTracePointRoom; ++i) correlationRows[b][i] = sineEntries[rowStart(d) + i % d];
     sineBuilt = true;
 }
 
 int32_t SineEntry(int n, int j) {
     if (!sineBuilt || n < 2 || n >= kSineRows || j < 0 || j >= n) return 0;
-    return sineEntries[rowStart[n] + j];
+    return sineEntries[rowStart(n) + j];
 }
 
 void ComputeSpectrum() {
     std::fill(std::begin(g_spectrum.spectrumBins), std::end(g_spectrum.spectrumBins), 0);
-    const int channels = std::clamp<int32_t>(g_drives.ChannelCount, 0, kMaxChannels);
-    for (int c = 0; c < channels; ++c)
-        if (g_settings.spectrumOn[c] & 1) computeChannel(c);
+    gatherTraces();
+    if (correlated.count == 0) return;
+    const int32_t longest = *std::max_element(correlated.m, correlated.m + correlated.count);
+    // Period by period, every channel in turn: a period's row is read once a frame.
+    int b = 0;
+    for (int32_t d = 2; d < longest && b < kSpectrumBinRoom; d = nextPeriod(d), ++b) {
+        for (int slot = 0; slot < correlated.count; ++slot) {
+            const int32_t m = correlated.m[slot];
+            if (d >= m) continue;
+            const int c = correlated.channel[slot];
+            const int32_t length = (m / d) * d;  // whole periods only
+            const int32_t sum = d >= kSineRows              ? 0
+                                : correlated.narrow[slot] ? dot(correlated.points[slot], correlationRows[b], length)
+                                                          : widePeriodSum(g_trace.tracePoints[c], m, d);
+            g_spectrum.spectrumMagnitude[c][b] = std::abs(sum / kMagnitudeDivisor) / m;
+            g_spectrum.spectrumPeriod[c][b] = d;
+            g_spectrum.spectrumBins[c] = b + 1;
+        }
+    }
 }
 
 int32_t SpectrumBarX(int c, int j, int k) { return (kSpectrumRightX * (k - j)) / k + c; }

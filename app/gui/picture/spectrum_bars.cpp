@@ -1,8 +1,12 @@
 // DrawSpectrum: the bins of this frame (spectrum.h) as vertical bars along the bottom of
 // the picture in each channel's full colour, then the current channel's peak marker.
+// Bars and marker cover what a device context's pen of their width covers from their
+// start up to, not including, their end point: a bar from (x, 490) to (x, 489 - m) the
+// rows 490 - m to 490, the marker from (x, 500) to (x, 493) the rows 494 to 500, a pen
+// of width w the columns x - w / 2 to x - w / 2 + w - 1.
 #include <QImage>
-#include <QLine>
 #include <QPainter>
+#include <QRect>
 
 #include <algorithm>
 
@@ -17,48 +21,50 @@
 namespace norvi {
 namespace {
 
-// A bar from (x, 490) up to, not including, (x, 489 - magnitude), as a device context
-// draws it: the rows 490 - magnitude to 490.
-int32_t barTop(int c, int j) { return kSpectrumBarBase - g_spectrum.spectrumMagnitude[c][j]; }
+constexpr int kMostBarWidth = 4;
 
-// Bars of a 1-pixel pen written straight into the image: up to 1,600 bars a frame.
-void writeBars(QImage& image, uint32_t pixel, int c) {
-    uint32_t* bits = reinterpret_cast<uint32_t*>(image.bits());
-    const int stride = int(image.bytesPerLine() / 4);
+// Columns of a pen of width w around x.
+QRect penColumns(int x, int width, int top, int bottom) { return {x - width / 2, top, width, bottom - top + 1}; }
+
+// The bars of channel c as rectangles of the pen's width.
+template <typename Fill>
+void eachBar(int c, int width, Fill fill) {
     const int32_t k = g_spectrum.spectrumBins[c];
-    const int32_t bottom = std::min(kSpectrumBarBase, image.height() - 1);
     for (int32_t j = 0; j < k; ++j) {
-        const int32_t x = SpectrumBarX(c, j, k);
-        if (x < 0 || x >= image.width()) continue;
-        for (int32_t y = std::max(barTop(c, j), 0); y <= bottom; ++y) bits[y * stride + x] = pixel;
+        const int32_t top = std::max(kSpectrumBarBase - g_spectrum.spectrumMagnitude[c][j], -1);
+        fill(penColumns(SpectrumBarX(c, j, k), width, top, kSpectrumBarBase));
     }
 }
 
-// Wider pens through the painter, from one buffer that lives as long as the program.
-void paintBars(QPainter& painter, int c) {
-    static QLine bars[kSpectrumBinRoom];
-    const int32_t k = g_spectrum.spectrumBins[c];
-    for (int32_t j = 0; j < k; ++j) {
-        const int32_t x = SpectrumBarX(c, j, k);
-        bars[j] = QLine(x, kSpectrumBarBase, x, barTop(c, j) - 1);
+// Up to 1,600 bars a frame, written straight into the image where the painter allows it.
+void drawBars(QPainter& painter, int c, Colour colour) {
+    const int width = std::clamp(g_settings.lineWidth, 1, kMostBarWidth);
+    painter.setPen(SolidPen(colour));
+    if (QImage* image = ThinPenImage(painter)) {
+        uint32_t* bits = reinterpret_cast<uint32_t*>(image->bits());
+        const int stride = int(image->bytesPerLine() / 4);
+        const uint32_t pixel = painter.pen().color().rgba();
+        const QRect inside = image->rect();
+        eachBar(c, width, [&](const QRect& bar) {
+            const QRect r = bar & inside;
+            for (int y = r.top(); y <= r.bottom(); ++y) std::fill_n(bits + y * stride + r.left(), r.width(), pixel);
+        });
+    } else {
+        const QColor fill = QtColour(colour);
+        eachBar(c, width, [&](const QRect& bar) { painter.fillRect(bar, fill); });
     }
-    painter.drawLines(bars, k);
 }
 
 }  // namespace
 
 void DrawSpectrum(QPainter& painter) {
     ComputeSpectrum();
-    for (int c = 0; c < kMaxChannels; ++c) {
-        if (g_spectrum.spectrumBins[c] <= 0) continue;
-        painter.setPen(TracePen(ChannelColour(false, g_settings.background, c)));
-        if (QImage* image = ThinPenImage(painter)) writeBars(*image, painter.pen().color().rgba(), c);
-        else paintBars(painter, c);
-    }
+    for (int c = 0; c < kMaxChannels; ++c)
+        if (g_spectrum.spectrumBins[c] > 0) drawBars(painter, c, ChannelColour(false, g_settings.background, c));
     const SpectrumMarker marker = ReadSpectrum();
     if (!marker.shown) return;
-    painter.setPen(SolidPen(ChannelColour(false, g_settings.background, marker.channel), kSpectrumMarkerWidth));
-    painter.drawLine(marker.x, kSpectrumMarkerBottom, marker.x, kSpectrumMarkerTop);
+    painter.fillRect(penColumns(marker.x, kSpectrumMarkerWidth, kSpectrumMarkerTop + 1, kSpectrumMarkerBottom),
+                     QtColour(ChannelColour(false, g_settings.background, marker.channel)));
 }
 
 }  // namespace norvi
