@@ -76,9 +76,9 @@ int32_t dot(const int16_t* a, const int16_t* b, int n) {
 // in 32 bits as the products and adds in trace order do.
 int32_t widePeriodSum(const int32_t* points, int32_t m, int32_t d) {
     const int8_t* row = sineEntries + rowStart(d);
-    const int32_t length = (m / d) * d;
     uint32_t sum = 0;
-    for (int32_t i = 0; i < length; ++i) sum += uint32_t(points[i]) * uint32_t(int32_t(row[i % d]));
+    for (int32_t r = 0; r < m / d; ++r, points += d)
+        for (int32_t k = 0; k < d; ++k) sum += uint32_t(points[k]) * uint32_t(int32_t(row[k]));
     return int32_t(sum);
 }
 
