@@ -63,14 +63,15 @@ Correlated correlated;
 
 constexpr int kLanes = 8;
 
-// sum over i < n of a[i] x b[i]: eight products at a time, then the rest.
-int32_t dot(const int16_t* a, const int16_t* b, int n) {
-    const unsigned octets = unsigned(n) / kLanes * kLanes;
-    int32_t sum = 0;
-    for (unsigned i = 0; i < octets; ++i) sum += int32_t(a[i]) * int32_t(b[i]);
-    for (unsigned i = octets; i < unsigned(n); ++i) sum += int32_t(a[i]) * int32_t(b[i]);
-    return sum;
-}
+// On x86-64 the correlation also exists as an AVX2 copy, picked at load time where the
+// processor has it: twice the products per instruction, and none of the slowdown SSE
+// code suffers once the painter's AVX code has left the vector registers' upper halves
+// in use (which made the correlation take twice as long after a frame was painted).
+#if defined(__x86_64__)
+#define CORRELATION_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CORRELATION_CLONES
+#endif
 
 // sum over r < m div d and k < d of points[r d + k] x row d[k], for any points, wrapping
 // in 32 bits as the products and adds in trace order do.
@@ -104,6 +105,34 @@ void gatherTraces() {
     }
 }
 
+// Period by period, every channel in turn: a period's row is read once a frame.
+CORRELATION_CLONES void correlateBins() {
+    const int32_t longest = *std::max_element(correlated.m, correlated.m + correlated.count);
+    int b = 0;
+    for (int32_t d = 2; d < longest && b < kSpectrumBinRoom; d = nextPeriod(d), ++b) {
+        for (int slot = 0; slot < correlated.count; ++slot) {
+            const int32_t m = correlated.m[slot];
+            if (d >= m) continue;
+            const int c = correlated.channel[slot];
+            int32_t sum = 0;  // rows of periods from 1,600 on hold zeros only
+            if (d < kSineRows && correlated.narrow[slot]) {
+                // Over whole periods only; eight products at a time, then the rest.
+                const int16_t* a = correlated.points[slot];
+                const int16_t* row = correlationRows[b];
+                const unsigned length = unsigned((m / d) * d);
+                const unsigned octets = length / kLanes * kLanes;
+                for (unsigned i = 0; i < octets; ++i) sum += int32_t(a[i]) * int32_t(row[i]);
+                for (unsigned i = octets; i < length; ++i) sum += int32_t(a[i]) * int32_t(row[i]);
+            } else if (d < kSineRows) {
+                sum = widePeriodSum(g_trace.tracePoints[c], m, d);
+            }
+            g_spectrum.spectrumMagnitude[c][b] = std::abs(sum / kMagnitudeDivisor) / m;
+            g_spectrum.spectrumPeriod[c][b] = d;
+            g_spectrum.spectrumBins[c] = b + 1;
+        }
+    }
+}
+
 }  // namespace
 
 void BuildSineTable() {
@@ -130,24 +159,7 @@ int32_t SineEntry(int n, int j) {
 void ComputeSpectrum() {
     std::fill(std::begin(g_spectrum.spectrumBins), std::end(g_spectrum.spectrumBins), 0);
     gatherTraces();
-    if (correlated.count == 0) return;
-    const int32_t longest = *std::max_element(correlated.m, correlated.m + correlated.count);
-    // Period by period, every channel in turn: a period's row is read once a frame.
-    int b = 0;
-    for (int32_t d = 2; d < longest && b < kSpectrumBinRoom; d = nextPeriod(d), ++b) {
-        for (int slot = 0; slot < correlated.count; ++slot) {
-            const int32_t m = correlated.m[slot];
-            if (d >= m) continue;
-            const int c = correlated.channel[slot];
-            const int32_t length = (m / d) * d;  // whole periods only
-            const int32_t sum = d >= kSineRows              ? 0
-                                : correlated.narrow[slot] ? dot(correlated.points[slot], correlationRows[b], length)
-                                                          : widePeriodSum(g_trace.tracePoints[c], m, d);
-            g_spectrum.spectrumMagnitude[c][b] = std::abs(sum / kMagnitudeDivisor) / m;
-            g_spectrum.spectrumPeriod[c][b] = d;
-            g_spectrum.spectrumBins[c] = b + 1;
-        }
-    }
+    if (correlated.count > 0) correlateBins();
 }
 
 int32_t SpectrumBarX(int c, int j, int k) { return (kSpectrumRightX * (k - j)) / k + c; }
