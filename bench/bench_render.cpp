@@ -3,7 +3,9 @@
 // picture the view paints), as the 30 ms main tick runs it. Cases: the first 40 seconds
 // (with the start-up emblem), afterwards, with a hovered element (band and arrows), and
 // FullFrame: eight acquiring analogue channels of 1,600 points each with grid, lines,
-// markers, legend, value box and read-outs.
+// markers, legend, value box and read-outs; FullFrameWithSpectra: the same with the spectra
+// of all eight channels on (faded traces, bars, the peak marker and the period read-out).
+// Spectrum8: ComputeSpectrum alone over eight traces of 1,600 points.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,8 @@
 #include <cstring>
 
 #include "common/relaxed.h"
+#include "core/display/spectrum.h"
+#include "core/display/trace_points.h"
 #include "core/display/window_handle.h"
 #include "core/state/display_state.h"
 #include "core/state/model_settings.h"
@@ -103,10 +107,42 @@ void BM_FullFrame(benchmark::State& state) {
     renderFrames(state, false, false);
 }
 
+void BM_FullFrameWithSpectra(benchmark::State& state) {
+    prepareEightChannels();
+    norvi::BuildSineTable();
+    for (int c = 0; c < 8; ++c) norvi::g_settings.spectrumOn[c] = 1;
+    norvi::g_display.vCursor2X = 400;  // over the bars: the period read-out and the marker run
+    renderFrames(state, false, false);
+    if (norvi::g_spectrum.spectrumBins[0] == 0) state.SkipWithError("no spectrum was computed");
+    for (int c = 0; c < 8; ++c) norvi::g_settings.spectrumOn[c] = 0;
+}
+
+// The points a frame of eight channels keeps: sines of eight periods over 1,600 points.
+void BM_Spectrum8(benchmark::State& state) {
+    norvi::BuildSineTable();
+    T_ssDrives_& r = norvi::g_drives;
+    r.ChannelCount = 8;
+    for (int c = 0; c < 8; ++c) {
+        norvi::g_settings.spectrumOn[c] = 1;
+        norvi::g_trace.tracePointCount[c] = 1600;
+        for (int i = 0; i < 1600; ++i)
+            norvi::g_trace.tracePoints[c][i] = int32_t(250 + 100 * std::sin(double(i) * 0.01 * (c + 1)));
+    }
+    for (auto _ : state) {
+        norvi::ComputeSpectrum();
+        benchmark::DoNotOptimize(norvi::g_spectrum.spectrumMagnitude[7][0]);
+    }
+    if (norvi::g_spectrum.spectrumBins[7] == 0) state.SkipWithError("no spectrum was computed");
+    state.SetItemsProcessed(state.iterations() * 8);
+    for (int c = 0; c < 8; ++c) norvi::g_settings.spectrumOn[c] = 0;
+}
+
 BENCHMARK(BM_RenderFrameWithEmblem)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderFrameAfterStartup)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderFrameWithHover)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullFrame)->Name("FullFrame")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullFrameWithSpectra)->Name("FullFrameWithSpectra")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Spectrum8)->Name("Spectrum8")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "core/lang/language_file.h"
 #include "core/device/port_permission.h"
 #include "core/lang/text_tables.h"
+#include "core/display/spectrum.h"
 #include "core/settings/settings_files.h"
 #include "core/state/display_state.h"
 #include "core/state/desktop_services.h"
@@ -20,6 +21,7 @@
 #include "core/state/local_time.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_exit.h"
+#include "core/state/pointer_state.h"
 #include "core/state/program_globals.h"
 #include "core/state/readout_state.h"
 #include "core/state/shell_windows.h"
@@ -47,6 +49,8 @@ inline void resetCoreGlobals() {
     norvi::g_spectrumPeriods = {};
     norvi::g_readout = {};
     norvi::g_markerDrag = {};
+    norvi::g_pointer = {};
+    norvi::g_spectrum = {};
     norvi::g_recordedFrames = {};
     norvi::g_tick = {};
     norvi::g_keys = {};
@@ -57,7 +61,6 @@ inline void resetCoreGlobals() {
     norvi::g_languageFile = {};
     norvi::g_extension = {};
     norvi::g_historyBar = {};
-    norvi::g_wheel = {};
     // The doors: no dialog, window, service or fixed time of an earlier test stays installed.
     norvi::setFileDialogs(nullptr);
     norvi::setScreenPictures(nullptr);

@@ -4,6 +4,7 @@
 #include "core/files/screen_csv_export.h"
 #include "core/commands/extension_commands.h"
 #include "core/commands/menu_commands.h"
+#include "core/commands/spectrum_command.h"
 #include "core/lang/menu_texts.h"
 
 namespace norvi {
@@ -40,7 +41,7 @@ constexpr Command kCommands[] = {
     {32860, 32863, LineWidthCommand, LineWidthState, nullptr, nullptr},  // line width 1..4
     {32773, 32773, BackgroundCommand, nullptr, nullptr, "Ctrl+B"},  // background colour
     // Spectrum, Reverse
-    {32866, 32873, nullptr, nullptr, nullptr, nullptr},  // spectrum of channel n
+    {32866, 32873, SpectrumCommand, SpectrumCommandState, nullptr, nullptr},  // spectrum of channel n
     {32850, 32857, ReverseCommand, ReverseState, nullptr, nullptr},  // reverse channel n
     // Measurement
     {32777, 32780, MeasurementCommand, MeasurementState, nullptr, nullptr},  // off, peak, top, bottom

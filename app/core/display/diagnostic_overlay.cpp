@@ -9,6 +9,7 @@
 #include "core/state/display_state.h"
 #include "core/state/model_globals.h"
 #include "core/state/model_settings.h"
+#include "core/state/pointer_state.h"
 #include "core/state/program_globals.h"
 
 namespace norvi {
@@ -73,7 +74,7 @@ void BuildDiagnosticOverlay(DiagnosticOverlay& o) {
     add(o, kLeft, 105, "MinDataCyc+(Adj):%d+(%d)=%d", cycle, int(g_model.cycleAdjust), cycle + int(g_model.cycleAdjust));
     linkBytes(o);
     add(o, kLeft, 205, "l: %d r: %d t: %d b: %d x: %d y: %d", d.clientRect.left, d.clientRect.right, d.clientRect.top,
-        d.clientRect.bottom, d.pointerX, d.pointerY);
+        d.clientRect.bottom, g_pointer.clientX, g_pointer.clientY);
     counters(o, 225);
     add(o, kLeft, 245, "DisplayVoltageMultiple: %d", int(loadRelaxed(r.DisplayVoltageMultiple)));
     add(o, kLeft, 265, "ClockConnectHardware: %d", int(r.ClockConnectHardware));

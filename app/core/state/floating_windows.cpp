@@ -4,6 +4,5 @@ namespace norvi {
 
 ExtensionWindowState g_extension;
 HistoryBarState g_historyBar;
-WheelState g_wheel;
 
 }  // namespace norvi

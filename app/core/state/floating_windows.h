@@ -35,10 +35,4 @@ struct HistoryBarState {
 };
 extern HistoryBarState g_historyBar;
 
-/// The wheel's and the history bar's step speed; a test resets it with g_wheel = {}.
-struct WheelState {
-    int wheelSpeed = 1;  // 0..20: grows with each wheel or arrow step, decays every 50 ms
-};
-extern WheelState g_wheel;
-
 }  // namespace norvi

@@ -13,7 +13,5 @@ void DrawTraces(QPainter& painter);
 void DrawSpectrum(QPainter& painter);
 /// Texts and read-outs on the picture.
 void DrawTexts(QPainter& painter);
-/// Builds the spectrum's sine table (once, at start-up).
-void BuildSineTable();
 
 }  // namespace norvi

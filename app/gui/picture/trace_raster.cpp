@@ -50,18 +50,25 @@ void segment(const Target& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
 
 }  // namespace
 
-bool RasterizeThinPath(QPainter& painter, const TracePath& path) {
+QImage* ThinPenImage(QPainter& painter) {
     QPaintDevice* device = painter.device();
-    if (device == nullptr || device->devType() != QInternal::Image) return false;
+    if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
     auto* image = static_cast<QImage*>(device);
     const QImage::Format format = image->format();
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
         format != QImage::Format_ARGB32_Premultiplied)
-        return false;
+        return nullptr;
     const QPen pen = painter.pen();
     if (pen.style() != Qt::SolidLine || pen.widthF() > 1 || pen.color().alpha() != 255 || painter.hasClipping() ||
         !painter.transform().isIdentity() || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
+        return nullptr;
+    return image;
+}
+
+bool RasterizeThinPath(QPainter& painter, const TracePath& path) {
+    QImage* image = ThinPenImage(painter);
+    if (image == nullptr) return false;
+    const QPen pen = painter.pen();
     // Coordinates this far out only come from values a capture file made up; the
     // painter copes with them, and the products below stay far inside 64 bits.
     constexpr int32_t kFar = 1 << 28;

@@ -133,7 +133,7 @@ void CHistoryBar::OnTimer(uint32_t id) {
         HistoryFollowTick();
         showThumb();
     } else if (id == kDecayTimer) {
-        DecayWheelSpeed();
+        LowerWheelSpeed();
     }
 }
 
@@ -178,12 +178,12 @@ void CHistoryBar::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
 }
 
-void CHistoryBar::wheelEvent(QWheelEvent* event) { WheelScroll(event->angleDelta().y()); }
+void CHistoryBar::wheelEvent(QWheelEvent* event) { MouseWheel(event->angleDelta().y()); }
 
 bool CHistoryBar::eventFilter(QObject* watched, QEvent* event) {
     // The wheel over the scroll bar or a button scrolls the data, as over the bar.
     if (event->type() == QEvent::Wheel) {
-        WheelScroll(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        MouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -1,9 +1,13 @@
 #include "gui/shell/oscillograph_view.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "core/commands/key_command.h"
+#include "core/commands/pointer.h"
+#include "core/commands/wheel.h"
 #include "core/control/caption_text.h"
 #include "core/control/link_window.h"
 #include "core/control/extension_docking.h"
@@ -11,6 +15,7 @@
 #include "core/control/main_tick.h"
 #include "core/control/startup_timing.h"
 #include "core/device/port_permission.h"
+#include "core/display/spectrum.h"
 #include "core/files/capture_documents.h"
 #include "core/lang/language_file.h"
 #include "core/lang/text_tables.h"
@@ -19,7 +24,6 @@
 #include "core/state/message_box.h"
 #include "core/state/model_settings.h"
 #include "core/state/program_globals.h"
-#include "gui/picture/frame_parts.h"
 #include "gui/picture/surfaces.h"
 #include "gui/shell/floating_windows.h"
 #include "gui/shell/main_frame.h"
@@ -43,6 +47,18 @@ void keepKeyState(const QKeyEvent* event) {
     if (event->key() == Qt::Key_H && !(event->isAutoRepeat() && !down)) g_keys.h = down;
 }
 
+Qt::CursorShape cursorOf(PointerShape shape) {
+    switch (shape) {
+    case PointerShape::LeftRight: return Qt::SizeHorCursor;
+    case PointerShape::UpDown: return Qt::SizeVerCursor;
+    case PointerShape::Move: return Qt::SizeAllCursor;
+    case PointerShape::Click: return Qt::PointingHandCursor;
+    case PointerShape::Grab: return Qt::ClosedHandCursor;
+    case PointerShape::Arrow: break;
+    }
+    return Qt::ArrowCursor;
+}
+
 }  // namespace
 
 class CNorviOscillographView::Target final : public platform::MessageTarget {
@@ -61,6 +77,7 @@ CNorviOscillographView::CNorviOscillographView(QWidget* parent)
     : QWidget(parent), target_(std::make_unique<Target>(*this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);  // moves without a button keep the hovered element
 }
 
 platform::MessageTarget* CNorviOscillographView::target() const { return target_.get(); }
@@ -165,6 +182,38 @@ void CNorviOscillographView::keyReleaseEvent(QKeyEvent* event) {
 void CNorviOscillographView::focusOutEvent(QFocusEvent* event) {
     g_keys = {};  // keys released elsewhere are never seen here
     QWidget::focusOutEvent(event);
+}
+
+void CNorviOscillographView::forwardPointer(int kind, const QMouseEvent* event) {
+    // Only points inside the view: while a button is held Qt also reports points beyond
+    // it, where a box dropped could never be picked up again.
+    const QPoint at = event->position().toPoint();
+    const int x = std::clamp(at.x(), 0, std::max(width() - 1, 0));
+    const int y = std::clamp(at.y(), 0, std::max(height() - 1, 0));
+    PointerEvent(kind, x, y, width(), height());
+    setCursor(cursorOf(PointerShapeNow()));
+}
+
+void CNorviOscillographView::mouseMoveEvent(QMouseEvent* event) {
+    forwardPointer(kPointerMove, event);
+    QWidget::mouseMoveEvent(event);
+}
+
+// A double-click comes here too (QWidget's own handling of it): a second press.
+void CNorviOscillographView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) forwardPointer(kPointerLeftDown, event);
+    else if (event->button() == Qt::RightButton) forwardPointer(kPointerRightDown, event);
+    QWidget::mousePressEvent(event);
+}
+
+void CNorviOscillographView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) forwardPointer(kPointerLeftUp, event);
+    QWidget::mouseReleaseEvent(event);
+}
+
+void CNorviOscillographView::wheelEvent(QWheelEvent* event) {
+    MouseWheel(event->angleDelta().y());
+    QWidget::wheelEvent(event);
 }
 
 }  // namespace norvi

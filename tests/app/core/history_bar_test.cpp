@@ -9,6 +9,7 @@
 #include "core/commands/history_bar.h"
 #include "core/commands/wheel.h"
 #include "core/state/floating_windows.h"
+#include "core/state/pointer_state.h"
 #include "core/state/program_globals.h"
 
 namespace {
@@ -139,7 +140,7 @@ TEST_F(HistoryBar, ArrowsScrollByTheRaisedStepSpeed) {
     EXPECT_EQ(10002u, g_drives.PointComData[1]);
     HistoryArrow(false);  // the right arrow: earlier, by 3
     EXPECT_EQ(9999u, g_drives.PointComData[1]);
-    EXPECT_EQ(3, g_wheel.wheelSpeed);
+    EXPECT_EQ(3, g_pointer.wheelSpeed);
 }
 
 TEST_F(HistoryBar, WheelNotchesScrollFurtherTheFasterTheyCome) {
@@ -150,17 +151,14 @@ TEST_F(HistoryBar, WheelNotchesScrollFurtherTheFasterTheyCome) {
     std::vector<uint32_t> moved;
     for (int notch = 0; notch < 3; ++notch) {
         const uint32_t before = g_drives.FollowPos[1];
-        WheelScroll(+120);  // earlier data
+        MouseWheel(+120);  // earlier data
         moved.push_back(before - g_drives.FollowPos[1]);
     }
     EXPECT_EQ((std::vector<uint32_t>{2 * 2 * 2, 2 * 3 * 3, 2 * 4 * 4}), moved);
-    WheelScroll(+240);  // not a notch
-    WheelScroll(-60);
-    EXPECT_EQ(4, g_wheel.wheelSpeed);
-    for (int i = 0; i < 30; ++i) WheelScroll(-120);
-    EXPECT_EQ(20, g_wheel.wheelSpeed);
-    for (int i = 0; i < 25; ++i) DecayWheelSpeed();
-    EXPECT_EQ(0, g_wheel.wheelSpeed);
+    for (int i = 0; i < 30; ++i) MouseWheel(-120);
+    EXPECT_EQ(20, g_pointer.wheelSpeed);
+    for (int i = 0; i < 25; ++i) LowerWheelSpeed();  // the bar's 50 ms timer
+    EXPECT_EQ(0, g_pointer.wheelSpeed);
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "core/state/pointer_state.h"
+
+namespace norvi {
+
+PointerState g_pointer;
+
+}  // namespace norvi
