@@ -1,10 +1,10 @@
 #pragma once
-// One frame: RenderFrame composes the picture in the back buffer (layout, frame rate,
-// background, start-up emblem, traces, spectrum, hover highlight, texts) and presents it;
-// PresentFrame hands the back buffer over as the presented buffer and tells the presenter
-// (the view), which paints its 801 x 501 corner stretched into its own rectangle.
-
-#include <cstdint>
+// One frame: RenderFrame composes the picture as a display list (layout, frame rate,
+// background, start-up emblem, traces, spectrum, hover highlight, texts; compose_frame.h)
+// and, when the list differs from the one of the picture presented last, plays it onto
+// the back buffer and presents it; PresentFrame hands the back buffer over as the
+// presented buffer and tells the presenter (the view), which paints its 801 x 501 corner
+// stretched into its own rectangle.
 
 #include "core/display/frame_renderer.h"
 
@@ -21,16 +21,13 @@ public:
 /// Installs the presenter; nullptr: frames are composed and presented to nobody.
 void setFramePresenter(FramePresenter* presenter);
 
-/// The start-up emblem and caption are shown this long after startTick.
-inline constexpr uint32_t kLogoShownMs = 40000;
-
-/// Composes and presents one frame.
+/// Composes one frame, and paints and presents it when it shows something new.
 void RenderFrame();
 /// The painter as the main tick sees it: RenderFrame, and the surfaces released and
 /// created anew for the main frame's window. The view installs it.
 FrameRenderer& pictureRenderer();
-/// Presents the back buffer's picture; nothing when the main frame's client area is
-/// smaller than 50 x 50.
-void PresentFrame();
+/// Presents the back buffer's picture; false (nothing presented) when the main frame's
+/// client area is smaller than 50 x 50 or there are no surfaces.
+bool PresentFrame();
 
 }  // namespace norvi

@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <cstdint>
+
 #include "core/state/picture_geometry.h"
 #include "platform/message_target.h"
 
@@ -23,6 +25,8 @@ struct Surfaces {
     QImage leftArrow[2];
     QImage rightArrow[2];
     QImage presented;      // 820 x 595 once a frame was presented; survives a release
+    bool presentedKnown = false;  // presentedDigest is the digest of the presented picture's list
+    uint64_t presentedDigest = 0;
 };
 extern Surfaces g_surfaces;
 
