@@ -1,11 +1,15 @@
-// Time per frame of RenderFrame, off-screen: the whole composition of the current
-// picture into the 820 x 595 back buffer and its presentation (the copy of the 801 x 501
-// picture the view paints), as the 30 ms main tick runs it. Cases: the first 40 seconds
-// (with the start-up emblem), afterwards, with a hovered element (band and arrows), and
-// FullFrame: eight acquiring analogue channels of 1,600 points each with grid, lines,
-// markers, legend, value box and read-outs; FullFrameWithSpectra: the same with the spectra
-// of all eight channels on (faded traces, bars, the peak marker and the period read-out).
-// Spectrum8: ComputeSpectrum alone over eight traces of 1,600 points.
+// Time per frame of RenderFrame, off-screen, as the 30 ms main tick runs it: the
+// composition of the picture as a display list and, when it shows something new, its
+// painting into the 820 x 595 back buffer and its presentation (the copy of the 801 x 501
+// picture the view paints). Every case but UnchangedFrame shows something new each
+// frame: vertical line 2 steps by a pixel, or the eight channels' windows follow new
+// samples. Cases: the first 40 seconds (with the start-up emblem), afterwards, with a
+// hovered element (band and arrows), and FullFrame: eight acquiring analogue channels of
+// 1,600 points each with grid, lines, markers, legend, value box and read-outs, live;
+// FullFrameWithSpectra: the same with the spectra of all eight channels on (faded
+// traces, bars, the peak marker and the period read-out); UnchangedFrame: the eight
+// channels' frame while nothing changes (composed, not painted). Spectrum8:
+// ComputeSpectrum alone over eight traces of 1,600 points.
 
 #include <benchmark/benchmark.h>
 
@@ -51,23 +55,43 @@ void prepare(bool emblem, bool hover) {
     norvi::mainFrameHandle = &window;
     norvi::ReleaseSurfaces();
     norvi::CreateSurfaces(&window);
+    norvi::g_surfaces.presentedKnown = false;  // a run's first frame is new, whatever the last run showed
     norvi::setFramePresenter(&presenter);
     norvi::g_display.startTick = emblem ? platform::tickCount() : platform::tickCount() - 60000;
     norvi::g_display.hoverActive = hover ? 1 : 0;
     norvi::g_display.hoverElement = 59;  // the arrowed factor box
 }
 
-void renderFrames(benchmark::State& state, bool emblem, bool hover) {
+// What changes between two frames.
+enum class Change { Line, Samples, Nothing };
+
+// The samples of a live 100 ms/div screen that arrive in 30 ms.
+constexpr uint32_t kSamplesPerTick = 48;
+
+void change(Change what, int64_t frame) {
+    T_ssDrives_& r = norvi::g_drives;
+    if (what == Change::Line) norvi::g_display.vCursor2X = 750 - int(frame & 1);
+    if (what == Change::Samples)
+        for (int c = 0; c < 8; ++c) r.FollowPos[c] = r.PointComData[c] = r.WindowEnd[c] += kSamplesPerTick;
+}
+
+void renderFrames(benchmark::State& state, bool emblem, bool hover, Change what) {
     prepare(emblem, hover);
     presenter.frames = 0;
-    for (auto _ : state) norvi::RenderFrame();
-    if (presenter.frames != int64_t(state.iterations())) state.SkipWithError("frames were not presented");
+    int64_t frame = 0;
+    for (auto _ : state) {
+        change(what, ++frame);
+        norvi::RenderFrame();
+    }
+    const bool allPresented = presenter.frames == int64_t(state.iterations());
+    if (what != Change::Nothing && !allPresented) state.SkipWithError("frames were not presented");
+    if (what == Change::Nothing && presenter.frames > 1) state.SkipWithError("unchanged frames were presented");
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_RenderFrameWithEmblem(benchmark::State& state) { renderFrames(state, true, false); }
-void BM_RenderFrameAfterStartup(benchmark::State& state) { renderFrames(state, false, false); }
-void BM_RenderFrameWithHover(benchmark::State& state) { renderFrames(state, false, true); }
+void BM_RenderFrameWithEmblem(benchmark::State& state) { renderFrames(state, true, false, Change::Line); }
+void BM_RenderFrameAfterStartup(benchmark::State& state) { renderFrames(state, false, false, Change::Line); }
+void BM_RenderFrameWithHover(benchmark::State& state) { renderFrames(state, false, true, Change::Line); }
 
 // Eight channels acquiring live at 100 mS per division: each window of 1,600 samples
 // holds a sine of its own period and height around its own zero line.
@@ -94,8 +118,9 @@ void prepareEightChannels() {
         r.ChannelOffset[c] = 60 + 20 * c;
         r.HeightExtent[c] = 100;
         r.FollowPos[c] = r.PointComData[c] = r.WindowEnd[c] = kEnd;
-        for (uint32_t p = kEnd - 2000; p < kEnd; ++p)
-            r.Ring[c][p] = uint8_t(125 + 60 * std::sin(double(p) * 0.01 * (c + 1)));
+        // Two million samples from the window's start: the live cases' windows move on through them.
+        for (uint32_t p = kEnd - 2000; p < kEnd + (1u << 21); ++p)
+            r.Ring[c][p & kRingMask] = uint8_t(125 + 60 * std::sin(double(p) * 0.01 * (c + 1)));
         norvi::g_settings.probeFactor[c] = 1;
     }
     norvi::g_settings.legendShown = 1;
@@ -104,7 +129,12 @@ void prepareEightChannels() {
 
 void BM_FullFrame(benchmark::State& state) {
     prepareEightChannels();
-    renderFrames(state, false, false);
+    renderFrames(state, false, false, Change::Samples);
+}
+
+void BM_UnchangedFrame(benchmark::State& state) {
+    prepareEightChannels();
+    renderFrames(state, false, false, Change::Nothing);
 }
 
 void BM_FullFrameWithSpectra(benchmark::State& state) {
@@ -112,7 +142,7 @@ void BM_FullFrameWithSpectra(benchmark::State& state) {
     norvi::BuildSineTable();
     for (int c = 0; c < 8; ++c) norvi::g_settings.spectrumOn[c] = 1;
     norvi::g_display.vCursor2X = 400;  // over the bars: the period read-out and the marker run
-    renderFrames(state, false, false);
+    renderFrames(state, false, false, Change::Samples);
     if (norvi::g_spectrum.spectrumBins[0] == 0) state.SkipWithError("no spectrum was computed");
     for (int c = 0; c < 8; ++c) norvi::g_settings.spectrumOn[c] = 0;
 }
@@ -142,6 +172,7 @@ BENCHMARK(BM_RenderFrameAfterStartup)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderFrameWithHover)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullFrame)->Name("FullFrame")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullFrameWithSpectra)->Name("FullFrameWithSpectra")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnchangedFrame)->Name("UnchangedFrame")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Spectrum8)->Name("Spectrum8")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -67,6 +67,7 @@ void composeGridAndLines(PictureCanvas& canvas) {
     const DisplayState& d = g_display;
     const int left = r.ScreenLeft, right = r.ScreenRight;
     if (right > left) composeGrid(canvas, left, right);
+    canvas.backgroundDone();
 
     // The line the arrow keys move is dashed.
     const bool line2Moved = (d.cursorFlags & 1) != 0;

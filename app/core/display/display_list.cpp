@@ -13,7 +13,7 @@ enum class Op : uint8_t { Clear, Fill, Fills, Image, StretchedImage, Pen, Line, 
 // Reads the recorded values back in the order they were put.
 class Reader {
 public:
-    explicit Reader(const std::vector<uint8_t>& bytes) : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+    Reader(const uint8_t* from, const uint8_t* to) : at_(from), end_(to) {}
     bool more() const { return at_ < end_; }
     template <typename T>
     T get() {
@@ -62,24 +62,43 @@ void DisplayList::putBytes(const void* data, size_t size) {
     bytes_.insert(bytes_.end(), p, p + size);
 }
 
-void DisplayList::reset() { bytes_.clear(); }
+void DisplayList::reset() {
+    bytes_.clear();
+    backgroundEnd_ = 0;
+}
 
-uint64_t DisplayList::digest() const {
-    // Eight bytes at a time, each word mixed in by a multiply and a rotation.
+namespace {
+
+// Eight bytes at a time, each word mixed in by a multiply and a shift.
+uint64_t digestOf(const uint8_t* bytes, size_t size) {
     constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-    uint64_t h = 0xCBF29CE484222325ull ^ bytes_.size();
+    uint64_t h = 0xCBF29CE484222325ull ^ size;
     size_t i = 0;
-    for (; i + 8 <= bytes_.size(); i += 8) {
+    for (; i + 8 <= size; i += 8) {
         uint64_t word;
-        std::memcpy(&word, bytes_.data() + i, sizeof word);
+        std::memcpy(&word, bytes + i, sizeof word);
         h = (h ^ word) * kMultiplier;
         h ^= h >> 29;
     }
     uint64_t tail = 0;
-    std::memcpy(&tail, bytes_.data() + i, bytes_.size() - i);
+    std::memcpy(&tail, bytes + i, size - i);
     h = (h ^ tail) * kMultiplier;
     return h ^ (h >> 32);
 }
+
+}  // namespace
+
+uint64_t DisplayList::digest() const { return digestOf(bytes_.data(), bytes_.size()); }
+
+uint64_t DisplayList::backgroundDigest() const { return digestOf(bytes_.data(), backgroundEnd_); }
+
+void DisplayList::backgroundDone() { backgroundEnd_ = bytes_.size(); }
+
+void DisplayList::playTo(PictureCanvas& target) const { play(target, 0, bytes_.size()); }
+
+void DisplayList::playBackgroundTo(PictureCanvas& target) const { play(target, 0, backgroundEnd_); }
+
+void DisplayList::playForegroundTo(PictureCanvas& target) const { play(target, backgroundEnd_, bytes_.size()); }
 
 void DisplayList::clear(Colour c) {
     put(Op::Clear);
@@ -158,9 +177,9 @@ void DisplayList::text(int32_t x, int32_t y, const char* bytes) {
     putBytes(bytes, length + 1);
 }
 
-void DisplayList::playTo(PictureCanvas& target) const {
+void DisplayList::play(PictureCanvas& target, size_t from, size_t to) const {
     PlayRoom& room = playRoom();
-    Reader in(bytes_);
+    Reader in(bytes_.data() + from, bytes_.data() + to);
     while (in.more()) {
         switch (in.get<Op>()) {
         case Op::Clear: target.clear(in.get<Colour>()); break;

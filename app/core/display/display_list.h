@@ -20,6 +20,11 @@ public:
     uint64_t digest() const;
     /// Draws every recorded operation onto target, in order.
     void playTo(PictureCanvas& target) const;
+    /// The operations up to backgroundDone (none when it was not called), and a digest of them.
+    void playBackgroundTo(PictureCanvas& target) const;
+    uint64_t backgroundDigest() const;
+    /// The operations after backgroundDone (all of them when it was not called).
+    void playForegroundTo(PictureCanvas& target) const;
     /// The recorded bytes.
     const std::vector<uint8_t>& bytes() const { return bytes_; }
 
@@ -35,13 +40,17 @@ public:
     void font(PictureFont f) override;
     void textColour(Colour c) override;
     void text(int32_t x, int32_t y, const char* bytes) override;
+    void backgroundDone() override;
 
 private:
+    void play(PictureCanvas& target, size_t from, size_t to) const;
+
     template <typename T>
     void put(const T& value);
     void putBytes(const void* data, size_t size);
 
     std::vector<uint8_t> bytes_;
+    size_t backgroundEnd_ = 0;
 };
 
 }  // namespace norvi

@@ -58,6 +58,10 @@ public:
     virtual void textColour(Colour c) = 0;
     /// Draws bytes (ASCII or GBK) with the top-left corner of their cell at (x, y).
     virtual void text(int32_t x, int32_t y, const char* bytes) = 0;
+    /// Everything drawn so far is the frame's background (fill, emblem, grid), which
+    /// changes only with the settings; a painter may keep it and reuse it. Nothing to do
+    /// by default.
+    virtual void backgroundDone() {}
 };
 
 /// A solid pen of the given width (below 1 counts as 1).

@@ -135,15 +135,37 @@ PointWindow ChannelWindow(int c) {
 
 PointWindow DiffWindow() { return windowOf(DisplayDipNumber()); }
 
-uint32_t PointRingIndex(uint32_t windowEnd, const PointWindow& w, int32_t k) {
-    // Without zoom and step the alignments and the scaling by Z / 100 change nothing.
-    const uint32_t unit = uint32_t(w.unit);
-    const uint32_t base = unit == 1 ? windowEnd - 2 : (windowEnd - 2) / unit * unit;
-    const bool plain = w.zoom == 100 && k >= 0 && k <= INT32_MAX / 100;
-    const int32_t along = plain ? k : mul32(k, w.zoom) / 100;
-    const uint32_t idx = (base + uint32_t(along) - uint32_t(mul32(w.n, w.zoom) / 100)) & kRingMask;
-    return w.step == 1 ? idx : idx / uint32_t(w.step) * uint32_t(w.step);
+RingIndexer::RingIndexer(uint32_t windowEnd, const PointWindow& w)
+    : unit_(uint32_t(w.unit)), step_(uint32_t(w.step)), zoom_(w.zoom),
+      base_(unit_ == 1 ? windowEnd - 2 : (windowEnd - 2) / unit_ * unit_), span_(uint32_t(mul32(w.n, w.zoom) / 100)) {}
+
+PointXWalk::PointXWalk(const PointWindow& w) : w_(w), walking_(w.narrow && w.n >= 1 && w.right > w.left) {
+    if (!walking_) return;
+    const int32_t add = (w.right - w.left) * w.step;  // narrow: inside 32 bits
+    addQuotient_ = add / w.n;
+    addRemainder_ = add % w.n;
 }
+
+int32_t PointXWalk::next(int32_t i) {
+    if (!walking_ || i < 1) return PointX(w_, i);
+    if (!started_) {
+        started_ = true;
+        const int32_t numerator = (w_.right - w_.left) * (i - 1);
+        quotient_ = numerator / w_.n;
+        remainder_ = numerator % w_.n;
+    } else {
+        quotient_ += addQuotient_;
+        remainder_ += addRemainder_;
+        if (remainder_ >= w_.n) {
+            remainder_ -= w_.n;
+            ++quotient_;
+        }
+    }
+    const int32_t x = w_.left + quotient_;
+    return x >= w_.right - 1 ? w_.right - 1 : x;
+}
+
+uint32_t PointRingIndex(uint32_t windowEnd, const PointWindow& w, int32_t k) { return RingIndexer(windowEnd, w).at(k); }
 
 int32_t PointX(const PointWindow& w, int32_t i) {
     if (w.n < 1) return w.left;
@@ -168,11 +190,13 @@ void BuildAnalogueTrace(int c, const PointWindow& w, TracePath& path, TraceExtre
     const int32_t offset = r.ChannelOffset[c];
     const uint32_t end = r.WindowEnd[c];
     const RingMarks marks(c, w);
+    const RingIndexer indexer(end, w);
+    PointXWalk xs(w);
     int32_t& count = g_trace.tracePointCount[c];
     for (int64_t i = 0; i < int64_t(w.n) + 2; i += w.step) {
         const int32_t point = int32_t(i);
-        const uint32_t idx = PointRingIndex(end, w, acquiring && point < 3 ? 3 : point);
-        const int32_t x = PointX(w, point);
+        const uint32_t idx = indexer.at(acquiring && point < 3 ? 3 : point);
+        const int32_t x = xs.next(point);
         int32_t y;
         if (!acquiring) {
             y = mul32(2, offset);  // a channel without data lies flat
@@ -195,12 +219,14 @@ void BuildDigitalLanes(int c, const PointWindow& w, TracePath (&lanes)[kDigitalL
     const T_ssDrives_& r = g_drives;
     const uint32_t end = r.WindowEnd[c];
     const RingMarks marks(c, w);
+    const RingIndexer indexer(end, w);
+    PointXWalk xs(w);
     uint32_t levels = 0;
     for (int64_t i = 0; i < int64_t(w.n) + 2; i += w.step) {
         const int32_t point = int32_t(i);
-        const uint32_t idx = PointRingIndex(end, w, point);
+        const uint32_t idx = indexer.at(point);
         const uint32_t bits = uint32_t(r.Ring[c][idx] - 1) & 0x7F;
-        const int32_t x = PointX(w, point);
+        const int32_t x = xs.next(point);
         marks.check(idx, x);
         if (i == 0) {
             levels = bits;
@@ -233,11 +259,13 @@ void BuildDiffTrace(TracePath& path) {
     if (!drawable(w)) return;
     const int32_t scaleA = levelScaled(a) ? 2 : 1;
     const int32_t scaleB = levelScaled(b) ? 2 : 1;
+    const RingIndexer indexA(r.WindowEnd[a], w), indexB(r.WindowEnd[b], w);
+    PointXWalk xs(w);
     for (int64_t i = 0; i < int64_t(w.n) + 2; i += w.step) {
         const int32_t point = int32_t(i);
-        const int32_t va = SampleLevel(r.Ring[a][PointRingIndex(r.WindowEnd[a], w, point)]) * scaleA;
-        const int32_t vb = SampleLevel(r.Ring[b][PointRingIndex(r.WindowEnd[b], w, point)]) * scaleB;
-        if (!drawPoint(path, nullptr, w, i, PointX(w, point), va - vb + kCentreY)) break;
+        const int32_t va = SampleLevel(r.Ring[a][indexA.at(point)]) * scaleA;
+        const int32_t vb = SampleLevel(r.Ring[b][indexB.at(point)]) * scaleB;
+        if (!drawPoint(path, nullptr, w, i, xs.next(point), va - vb + kCentreY)) break;
     }
 }
 

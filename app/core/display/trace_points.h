@@ -6,7 +6,11 @@
 // the spectrum use: the drawn y values, the window of the last channel, the ring marks'
 // places and the running averages of the automatic measurement. Qt-free.
 
+#include <climits>
 #include <cstdint>
+
+#include "common/t_ss_drives.h"
+#include "core/state/wrap_math.h"
 
 namespace norvi {
 
@@ -66,6 +70,43 @@ PointWindow ChannelWindow(int c);
 PointWindow DiffWindow();
 /// Ring index of point k of a window ending at windowEnd, aligned to u and to s.
 uint32_t PointRingIndex(uint32_t windowEnd, const PointWindow& w, int32_t k);
+
+/// PointRingIndex of the points of one window, with what does not depend on k worked
+/// out once.
+class RingIndexer {
+public:
+    RingIndexer(uint32_t windowEnd, const PointWindow& w);
+    uint32_t at(int32_t k) const {
+        // Without zoom and step the alignments and the scaling by Z / 100 change nothing.
+        const bool plain = zoom_ == 100 && k >= 0 && k <= INT32_MAX / 100;
+        const int32_t along = plain ? k : mul32(k, zoom_) / 100;
+        const uint32_t idx = (base_ + uint32_t(along) - span_) & kRingMask;
+        return step_ == 1 ? idx : idx / step_ * step_;
+    }
+
+private:
+    uint32_t unit_, step_;
+    int32_t zoom_;
+    uint32_t base_, span_;
+};
+
+/// PointX of the points i = 0, s, 2s, ... of a window in turn, each from the one before:
+/// L + (R - L) x (i - 1) / N is kept as its quotient and remainder, which a step of s
+/// points moves on by (R - L) x s / N without dividing. A window that is not narrow, or
+/// runs right to left, takes PointX point by point.
+class PointXWalk {
+public:
+    explicit PointXWalk(const PointWindow& w);
+    /// x of point i, the next of the sequence.
+    int32_t next(int32_t i);
+
+private:
+    const PointWindow& w_;
+    bool walking_;
+    bool started_ = false;
+    int32_t addQuotient_ = 0, addRemainder_ = 0;
+    int32_t quotient_ = 0, remainder_ = 0;
+};
 /// x of point i: L + (R - L) x (i - 1) / N, at most R - 1.
 int32_t PointX(const PointWindow& w, int32_t i);
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include <cstring>
 #include <utility>
 
 #include "core/display/compose_frame.h"
@@ -35,6 +36,21 @@ DisplayList& frameList() {
     return list;
 }
 
+// The frame's background (fill, emblem, grid) into the back buffer: painted once into
+// the surfaces' background image while its operations stay the same, and copied whole
+// from there.
+void paintBackground(const DisplayList& list, Surfaces& s) {
+    const uint64_t digest = list.backgroundDigest();
+    if (!s.backgroundKnown || digest != s.backgroundDigest) {
+        QPainter painter(&s.background);
+        PainterCanvas canvas(painter, s);
+        list.playBackgroundTo(canvas);
+        s.backgroundDigest = digest;
+        s.backgroundKnown = true;
+    }
+    std::memcpy(s.backBuffer.bits(), s.background.constBits(), size_t(s.backBuffer.sizeInBytes()));
+}
+
 }  // namespace
 
 FrameRenderer& pictureRenderer() {
@@ -58,10 +74,11 @@ void RenderFrame() {
     // The same operations draw the same picture: the one on screen is still right.
     const uint64_t digest = list.digest();
     if (s.presentedKnown && digest == s.presentedDigest) return;
+    paintBackground(list, s);
     {
         QPainter painter(&s.backBuffer);
         PainterCanvas canvas(painter, s);
-        list.playTo(canvas);
+        list.playForegroundTo(canvas);
     }
     if (PresentFrame()) {
         s.presentedDigest = digest;

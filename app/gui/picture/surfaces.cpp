@@ -55,6 +55,8 @@ int CreateSurfaces(platform::MessageTarget* window) {
     s.backBuffer = QImage(kBackBufferWidth, kBackBufferHeight, QImage::Format_RGB32);
     if (s.backBuffer.isNull()) return 0;
     s.backBuffer.fill(Qt::black);
+    s.background = QImage(kBackBufferWidth, kBackBufferHeight, QImage::Format_RGB32);
+    s.backgroundKnown = false;
     s.created = true;
     UpdateLayout();
     for (int b = 0; b < 2; ++b) {
@@ -76,6 +78,8 @@ void ReleaseSurfaces() {
     Surfaces& s = g_surfaces;
     if (!s.created) return;
     s.backBuffer = {};
+    s.background = {};
+    s.backgroundKnown = false;
     for (int b = 0; b < 2; ++b) {
         s.logo[b] = {};
         s.highlightBar[b] = {};

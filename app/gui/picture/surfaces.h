@@ -27,6 +27,9 @@ struct Surfaces {
     QImage presented;      // 820 x 595 once a frame was presented; survives a release
     bool presentedKnown = false;  // presentedDigest is the digest of the presented picture's list
     uint64_t presentedDigest = 0;
+    QImage background;     // the frame's background (fill, emblem, grid) as last painted
+    bool backgroundKnown = false;  // backgroundDigest is the digest of its operations
+    uint64_t backgroundDigest = 0;
 };
 extern Surfaces g_surfaces;
 

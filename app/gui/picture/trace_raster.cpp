@@ -20,7 +20,9 @@ struct Target {
 };
 
 // The pixels of the segment from (x0, y0) up to (x1, y1): one per step along its longer
-// axis, the other coordinate rounded to the nearest pixel; only those inside the image.
+// axis, the other coordinate rounded to the nearest pixel (halves toward the end); only
+// those inside the image. Step s lies at minor0 +- floor((2 s |dMinor| + span) /
+// (2 span)), kept as a quotient and remainder that each step moves on without dividing.
 void segment(const Target& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     const int64_t dx = x1 - x0, dy = y1 - y0;
     if (dx == 0 && dy == 0) return;
@@ -30,21 +32,31 @@ void segment(const Target& t, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     const int64_t dMajor = major1 - major0, dMinor = alongX ? dy : dx;
     const int64_t dir = dMajor > 0 ? 1 : -1;
     const int64_t limit = alongX ? t.width : t.height;
+    const int64_t minorLimit = alongX ? t.height : t.width;
     // The steps whose major coordinate lies inside the image.
-    int64_t first = 0, last = std::llabs(dMajor);  // last excluded
-    const int64_t lowest = dir > 0 ? -major0 : major0 - (limit - 1);
-    const int64_t highest = dir > 0 ? limit - major0 : major0 + 1;
-    first = std::max(first, lowest);
-    last = std::min(last, highest);
     const int64_t span = std::llabs(dMajor);
+    const int64_t first = std::max<int64_t>(0, dir > 0 ? -major0 : major0 - (limit - 1));
+    const int64_t last = std::min<int64_t>(span, dir > 0 ? limit - major0 : major0 + 1);  // excluded
+    if (first >= last) return;
+    const int64_t slope = 2 * std::llabs(dMinor);  // at most 2 span: one carry per step at most
+    const int64_t divisor = 2 * span;
+    const int64_t minorDir = dMinor >= 0 ? 1 : -1;
+    // From the segment's start (the common case) step 0 lies at quotient 0, remainder span.
+    const int64_t start = first * slope + span;
+    int64_t quotient = first == 0 ? 0 : start / divisor, remainder = first == 0 ? span : start % divisor;
+    int64_t major = major0 + dir * first;
     for (int64_t s = first; s < last; ++s) {
-        const int64_t major = major0 + dir * s;
-        // Nearest to minor0 + s x dMinor / span, halves toward the end.
-        const int64_t scaled = 2 * s * dMinor;
-        const int64_t minor = minor0 + (scaled >= 0 ? (scaled + span) / (2 * span) : -((-scaled + span) / (2 * span)));
-        const int64_t x = alongX ? major : minor, y = alongX ? minor : major;
-        if (x < 0 || y < 0 || x >= t.width || y >= t.height) continue;
-        t.bits[y * t.stride + x] = t.pixel;
+        const int64_t minor = minor0 + minorDir * quotient;
+        if (minor >= 0 && minor < minorLimit) {
+            const int64_t x = alongX ? major : minor, y = alongX ? minor : major;
+            t.bits[y * t.stride + x] = t.pixel;
+        }
+        major += dir;
+        remainder += slope;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            ++quotient;
+        }
     }
 }
 

@@ -44,6 +44,27 @@ protected:
     TraceExtremes extremes;
 };
 
+// The walk gives every point the x of the formula, for windows of every kind of step,
+// offset and width, also a right-to-left and a huge one that it leaves to PointX.
+TEST(PointXWalkTest, GivesEachPointTheFormulasX) {
+    struct Case { int32_t left, right, n; };
+    const Case cases[] = {{0, 800, 1600}, {0, 800, 800}, {0, 800, 17}, {0, 800, 1}, {13, 800, 4801},
+                          {-50, 750, 1234567}, {0, 3, 1600}, {700, 100, 1600}, {0, 800, 0x7FFFFF}};
+    for (const Case& c : cases) {
+        PointWindow w;
+        w.left = c.left;
+        w.right = c.right;
+        w.width = 2 * (c.right - c.left);
+        w.n = c.n;
+        w.step = w.width > 0 ? (w.n - 1) / w.width + 1 : 1;
+        const int64_t widest = (int64_t(w.right) - w.left) * (int64_t(w.n) + 1);
+        w.narrow = widest < (int64_t(1) << 30) && widest > -(int64_t(1) << 30);
+        PointXWalk xs(w);
+        for (int64_t i = 0; i < int64_t(w.n) + 2; i += w.step)
+            ASSERT_EQ(PointX(w, int32_t(i)), xs.next(int32_t(i))) << c.left << ".." << c.right << " N " << c.n << " i " << i;
+    }
+}
+
 TEST_F(TracePointsTest, AWindowShorterThanTheAreaTakesOnePointPerSample) {
     const PointWindow w = window(800);
     EXPECT_EQ(800, w.n);

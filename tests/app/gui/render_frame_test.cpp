@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "app/gui/gui_fixture.h"
+#include "common/relaxed.h"
 #include "core/lang/text_tables.h"
 #include "core/state/display_state.h"
 #include "core/state/model_settings.h"
@@ -190,6 +191,38 @@ TEST_F(RenderFrameTest, FramesAreCountedPerSecond) {
     RenderFrame();
     EXPECT_EQ(34, g_display.framesPerSecond);
     EXPECT_EQ(0, g_display.frameCount);
+}
+
+TEST_F(RenderFrameTest, AFrameThatShowsNothingNewIsNeitherPaintedNorPresented) {
+    storeRelaxed(g_drives.StartupStage, 3);  // no start-up animation
+    g_display.startTick = loop().now() - 60000;
+    RenderFrame();
+    ASSERT_EQ(1, counter.frames);
+    const QImage shown = g_surfaces.presented.copy();
+    g_surfaces.backBuffer.fill(Qt::green);  // a frame painted now would cover this
+    for (int i = 0; i < 5; ++i) RenderFrame();
+    EXPECT_EQ(1, counter.frames);
+    EXPECT_EQ(qRgb(0, 255, 0), g_surfaces.backBuffer.pixel(400, 250));
+    EXPECT_EQ(shown, g_surfaces.presented);
+
+    g_settings.background = 1;  // something to show: painted from scratch and presented
+    RenderFrame();
+    EXPECT_EQ(2, counter.frames);
+    EXPECT_EQ(qRgb(255, 255, 255), g_surfaces.presented.pixel(1, 1));
+    g_settings.background = 0;
+}
+
+TEST_F(RenderFrameTest, TheEmblemsEndIsPresented) {
+    storeRelaxed(g_drives.StartupStage, 3);
+    g_display.startTick = loop().now() - (40000 - 30);
+    RenderFrame();
+    RenderFrame();
+    ASSERT_EQ(1, counter.frames);
+    EXPECT_NE(qRgb(0, 0, 0), pixel(kEmblemRingX, kEmblemRowY));
+    loop().clock().advance(30);
+    RenderFrame();
+    EXPECT_EQ(2, counter.frames);
+    EXPECT_EQ(qRgb(0, 0, 0), pixel(kEmblemRingX, kEmblemRowY));
 }
 
 TEST_F(RenderFrameTest, ReleasingTwiceIsHarmlessAndTheScreenKeepsItsPicture) {

@@ -7,6 +7,8 @@
 #include <QPainter>
 
 #include <climits>
+#include <cstdlib>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -64,6 +66,28 @@ TEST(TraceRaster, SlopesStepAlongTheLongerAxisRoundingHalvesTowardTheEnd) {
     // Steep: dy 4, dx 1: x = 2 + round(s / 4).
     EXPECT_EQ((Pixels{{2, 2}, {2, 3}, {3, 4}, {3, 5}}), lit(pathOf({{2, 2}, {3, 6}})));
     EXPECT_EQ((Pixels{{1, 1}, {2, 2}, {3, 3}}), lit(pathOf({{1, 1}, {4, 4}})));
+}
+
+// The rule as its formula, pixel by pixel, for segments of every direction and slope.
+TEST(TraceRaster, EverySegmentLightsThePixelsOfTheRule) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> coordinate(-15, 55);
+    for (int k = 0; k < 3000; ++k) {
+        const int x0 = coordinate(random), y0 = coordinate(random) / 2, x1 = coordinate(random), y1 = coordinate(random) / 2;
+        Pixels expected;
+        const int dx = x1 - x0, dy = y1 - y0;
+        const bool alongX = std::abs(dx) >= std::abs(dy);
+        const int span = std::abs(alongX ? dx : dy), dMinor = alongX ? dy : dx;
+        for (int s = 0; s < span; ++s) {
+            const int scaled = 2 * s * dMinor;
+            const int rounded = scaled >= 0 ? (scaled + span) / (2 * span) : -((-scaled + span) / (2 * span));
+            const int major = (alongX ? x0 : y0) + (alongX ? (dx > 0 ? s : -s) : (dy > 0 ? s : -s));
+            const int minor = (alongX ? y0 : x0) + rounded;
+            const int x = alongX ? major : minor, y = alongX ? minor : major;
+            if (x >= 0 && y >= 0 && x < 40 && y < 20) expected.insert({x, y});
+        }
+        ASSERT_EQ(expected, lit(pathOf({{x0, y0}, {x1, y1}}))) << x0 << "," << y0 << " to " << x1 << "," << y1;
+    }
 }
 
 TEST(TraceRaster, OnlyPixelsInsideTheImageAreWritten) {
