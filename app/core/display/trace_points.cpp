@@ -1,6 +1,8 @@
 #include "core/display/trace_points.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "core/display/trace_window.h"
 #include "core/state/channel_scale.h"
@@ -179,16 +181,56 @@ int32_t PointX(const PointWindow& w, int32_t i) {
     return x >= int64_t(w.right) - 1 ? w.right - 1 : int32_t(x);
 }
 
-void BuildAnalogueTrace(int c, const PointWindow& w, TracePath& path, TraceExtremes& extremes) {
-    path.count = 0;
-    extremes = {};
-    if (!drawable(w) || c < 0 || c >= kMaxChannels) return;
+namespace {
+
+// Everything an analogue trace is built from but its samples.
+struct TraceInputs {
+    PointWindow w;
+    uint32_t end = 0;
+    int32_t offset = 0;
+    bool acquiring = false, scaled = false, inverted = false;
+    bool marksOn = false;
+    uint32_t ringMark1 = 0, ringMark2 = 0;
+    bool operator==(const TraceInputs&) const = default;
+};
+
+// The last analogue trace built for a channel: what it was built from (its inputs and
+// the window's samples) and all it gave (path, extremes, drawn y values, ring marks). A
+// trace built from the same again gives the same, so it is taken from here: a paused or
+// idle picture then costs no trace building frame after frame.
+struct BuiltTrace {
+    bool valid = false;
+    TraceInputs inputs;
+    uint32_t sampleCount = 0;
+    uint8_t samples[kTracePointRoom + 4] = {};
+    TracePath path;
+    TraceExtremes extremes;
+    int32_t pointCount = 0;
+    int32_t points[kTracePointRoom] = {};
+    bool mark1 = false, mark2 = false;
+    int32_t mark1X = 0, mark2X = 0;
+};
+BuiltTrace builtTraces[kMaxChannels];
+
+// The samples a window's points read, when they lie side by side in the ring (no zoom,
+// no step): points 3 to N + 1, copied to out. False for any other window.
+bool windowSamples(int c, const PointWindow& w, uint32_t end, uint8_t* out, uint32_t& count) {
+    if (w.zoom != 100 || w.step != 1 || w.n < 1 || w.n > kTracePointRoom) return false;
+    const uint32_t first = RingIndexer(end, w).at(3);
+    count = uint32_t(std::max(w.n + 1, 3) - 3 + 1);
+    const uint32_t toEnd = std::min<uint32_t>(count, kRingSize - first);
+    std::memcpy(out, &g_drives.Ring[c][first], toEnd);
+    std::memcpy(out + toEnd, &g_drives.Ring[c][0], count - toEnd);
+    return true;
+}
+
+void buildAnalogueTrace(int c, const PointWindow& w, const TraceInputs& in, TracePath& path, TraceExtremes& extremes) {
     const T_ssDrives_& r = g_drives;
-    const bool acquiring = ChannelAcquiring(c);
-    const bool scaled = levelScaled(c);
-    const bool inverted = (g_display.invert[c] & 1) != 0;
-    const int32_t offset = r.ChannelOffset[c];
-    const uint32_t end = r.WindowEnd[c];
+    const bool acquiring = in.acquiring;
+    const bool scaled = in.scaled;
+    const bool inverted = in.inverted;
+    const int32_t offset = in.offset;
+    const uint32_t end = in.end;
     const RingMarks marks(c, w);
     const RingIndexer indexer(end, w);
     PointXWalk xs(w);
@@ -211,6 +253,75 @@ void BuildAnalogueTrace(int c, const PointWindow& w, TracePath& path, TraceExtre
         if (acquiring) marks.check(idx, x);
         if (!drawPoint(path, &extremes, w, i, x, y)) break;
     }
+}
+
+}  // namespace
+
+void BuildAnalogueTrace(int c, const PointWindow& w, TracePath& path, TraceExtremes& extremes) {
+    path.count = 0;
+    extremes = {};
+    if (!drawable(w) || c < 0 || c >= kMaxChannels) return;
+    const T_ssDrives_& r = g_drives;
+    TraceInputs in;
+    in.w = w;
+    in.acquiring = ChannelAcquiring(c);
+    in.end = r.WindowEnd[c];  // read only for a channel with data: a flat line does not move
+    in.offset = r.ChannelOffset[c];
+    in.scaled = levelScaled(c);
+    in.inverted = (g_display.invert[c] & 1) != 0;
+    in.marksOn = c == r.CurrentChannel && in.acquiring && !RecordLive();
+    in.ringMark1 = in.marksOn ? r.RingMark1[c] : 0;
+    in.ringMark2 = in.marksOn ? r.RingMark2 : 0;
+
+    TraceInputs key = in;
+    if (!key.acquiring) key.end = 0;
+    BuiltTrace& built = builtTraces[c];
+    static uint8_t samples[kTracePointRoom + 4];
+    uint32_t sampleCount = 0;
+    const bool comparable = !in.acquiring || windowSamples(c, w, in.end, samples, sampleCount);
+    int32_t& count = g_trace.tracePointCount[c];
+    if (comparable && built.valid && built.inputs == key && built.sampleCount == sampleCount &&
+        std::memcmp(built.samples, samples, sampleCount) == 0) {
+        path.count = built.path.count;
+        std::copy(built.path.points, built.path.points + built.path.count, path.points);
+        extremes = built.extremes;
+        for (int32_t k = 0; k < built.pointCount && count < kTracePointRoom; ++k)
+            g_trace.tracePoints[c][count++] = built.points[k];
+        if (built.mark1) {
+            g_trace.mark1X = built.mark1X;
+            g_trace.mark1Pending = true;
+        }
+        if (built.mark2) {
+            g_trace.mark2X = built.mark2X;
+            g_trace.mark2Pending = true;
+        }
+        return;
+    }
+
+    const int32_t countBefore = count;
+    const bool mark1Before = g_trace.mark1Pending, mark2Before = g_trace.mark2Pending;
+    g_trace.mark1Pending = g_trace.mark2Pending = false;
+    buildAnalogueTrace(c, w, in, path, extremes);
+    built.valid = comparable;
+    if (!comparable) {
+        g_trace.mark1Pending = g_trace.mark1Pending || mark1Before;
+        g_trace.mark2Pending = g_trace.mark2Pending || mark2Before;
+        return;
+    }
+    built.inputs = key;
+    built.sampleCount = sampleCount;
+    std::memcpy(built.samples, samples, sampleCount);
+    built.path.count = path.count;
+    std::copy(path.points, path.points + path.count, built.path.points);
+    built.extremes = extremes;
+    built.pointCount = count - countBefore;
+    std::copy(g_trace.tracePoints[c] + countBefore, g_trace.tracePoints[c] + count, built.points);
+    built.mark1 = g_trace.mark1Pending;
+    built.mark2 = g_trace.mark2Pending;
+    built.mark1X = g_trace.mark1X;
+    built.mark2X = g_trace.mark2X;
+    g_trace.mark1Pending = g_trace.mark1Pending || mark1Before;
+    g_trace.mark2Pending = g_trace.mark2Pending || mark2Before;
 }
 
 void BuildDigitalLanes(int c, const PointWindow& w, TracePath (&lanes)[kDigitalLanes]) {

@@ -41,6 +41,7 @@ struct PointWindow {
     int32_t left = 0, right = 0, width = 0;
     int32_t n = 0, zoom = 100, unit = 1, step = 1;
     bool narrow = false;  // L, R and (R - L) x (N + 1) well inside 32 bits: x needs no wider arithmetic
+    bool operator==(const PointWindow&) const = default;
 };
 
 struct PathPoint {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 #include "app/core/picture_fixture.h"
 #include "core/display/trace_points.h"
@@ -62,6 +64,60 @@ TEST(PointXWalkTest, GivesEachPointTheFormulasX) {
         PointXWalk xs(w);
         for (int64_t i = 0; i < int64_t(w.n) + 2; i += w.step)
             ASSERT_EQ(PointX(w, int32_t(i)), xs.next(int32_t(i))) << c.left << ".." << c.right << " N " << c.n << " i " << i;
+    }
+}
+
+// A trace built again from the same inputs and samples is the one built before; any
+// sample of the window or input that changes builds it anew.
+TEST_F(TracePointsTest, ATraceIsBuiltAnewOnlyWhenWhatItShowsChanged) {
+    const PointWindow w = window(800);
+    for (uint32_t k = 0; k < 1000; ++k) g_drives.Ring[0][10000 - 900 + k] = uint8_t(40 + k % 90);
+    BuildAnalogueTrace(0, w, path, extremes);
+    const TracePath first = path;
+    const std::vector<int32_t> firstPoints(g_trace.tracePoints[0], g_trace.tracePoints[0] + g_trace.tracePointCount[0]);
+    g_trace.tracePointCount[0] = 0;
+    BuildAnalogueTrace(0, w, path, extremes);  // the same again
+    ASSERT_EQ(first.count, path.count);
+    EXPECT_TRUE(std::equal(first.points, first.points + first.count, path.points));
+    EXPECT_EQ(firstPoints, std::vector<int32_t>(g_trace.tracePoints[0], g_trace.tracePoints[0] + g_trace.tracePointCount[0]));
+
+    g_drives.Ring[0][10000 - 400] = 200;  // one sample of the window
+    g_trace.tracePointCount[0] = 0;
+    BuildAnalogueTrace(0, w, path, extremes);
+    ASSERT_EQ(first.count, path.count);
+    EXPECT_FALSE(std::equal(first.points, first.points + first.count, path.points));
+    EXPECT_NE(firstPoints, std::vector<int32_t>(g_trace.tracePoints[0], g_trace.tracePoints[0] + g_trace.tracePointCount[0]));
+
+    g_drives.ChannelOffset[0] = 120;  // an input
+    const TracePath before = path;
+    BuildAnalogueTrace(0, w, path, extremes);
+    EXPECT_FALSE(std::equal(before.points, before.points + before.count, path.points));
+}
+
+// What a trace built before gives is exactly what building it anew gives: channel 0 is
+// built twice (the second time as built before), channel 1, with the same samples and
+// settings, once.
+TEST_F(TracePointsTest, ATraceBuiltBeforeEqualsOneBuiltAnew) {
+    g_drives.ChDisplayEnStatusFormMcu = 0x3;
+    g_drives.ChannelOffset[1] = g_drives.ChannelOffset[0];
+    g_drives.WindowEnd[1] = g_drives.WindowEnd[0];
+    for (uint32_t k = 0; k < 2000; ++k)
+        g_drives.Ring[0][10000 - 1800 + k] = g_drives.Ring[1][10000 - 1800 + k] = uint8_t(20 + (k * 7) % 200);
+    for (int32_t dip : {1600, 700, 3}) {
+        const PointWindow w0 = window(dip, 0);
+        BuildAnalogueTrace(0, w0, path, extremes);
+        BuildAnalogueTrace(0, w0, path, extremes);
+        const TraceExtremes again = extremes;
+        TracePath fresh;
+        TraceExtremes freshExtremes;
+        g_drives.ChannelOffset[1] += 1;  // channel 1's last build is of other inputs ...
+        BuildAnalogueTrace(1, window(dip, 1), fresh, freshExtremes);
+        g_drives.ChannelOffset[1] -= 1;  // ... so this one is built anew
+        BuildAnalogueTrace(1, window(dip, 1), fresh, freshExtremes);
+        ASSERT_EQ(fresh.count, path.count) << dip;
+        EXPECT_TRUE(std::equal(fresh.points, fresh.points + fresh.count, path.points)) << dip;
+        EXPECT_EQ(freshExtremes.lowest, again.lowest) << dip;
+        EXPECT_EQ(freshExtremes.highest, again.highest) << dip;
     }
 }
 
