@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileDialog>
 
+#include "core/settings/settings_files.h"
+
 namespace norvi {
 namespace {
 
@@ -42,6 +44,9 @@ void configureFileDialog(QFileDialog& dialog, const FileDialogRequest& request) 
     dialog.setDefaultSuffix(suffixOf(dialog.selectedNameFilter()));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog, suffixOf](const QString& filter) { dialog.setDefaultSuffix(suffixOf(filter)); });
+    // It opens where the program keeps its captures: the program directory, which
+    // --program-dir or --user-dir may have moved away from the current directory.
+    if (!programDir.empty()) dialog.setDirectory(fromUtf8(programDir));
     dialog.selectFile(fromUtf8(request.defaultName));
 }
 

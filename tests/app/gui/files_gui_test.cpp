@@ -76,6 +76,8 @@ TEST_F(QtFileDialog, AnOpenDialogWantsAnExistingFile) {
     EXPECT_EQ(QFileDialog::AcceptOpen, dialog.acceptMode());
     EXPECT_EQ(QFileDialog::ExistingFile, dialog.fileMode());
     EXPECT_EQ("osc", dialog.defaultSuffix());
+    // It opens in the program directory, where the captures are kept.
+    EXPECT_EQ(QString::fromStdString(programDir.path()), dialog.directory().absolutePath());
 }
 
 class QtWindowSide : public GuiTest {
