@@ -63,15 +63,6 @@ Correlated correlated;
 
 constexpr int kLanes = 8;
 
-// On x86-64 the correlation also exists as an AVX2 copy, picked at load time where the
-// processor has it: twice the products per instruction, and none of the slowdown SSE
-// code suffers once the painter's AVX code has left the vector registers' upper halves
-// in use (which made the correlation take twice as long after a frame was painted).
-#if defined(__x86_64__)
-#define CORRELATION_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define CORRELATION_CLONES
-#endif
 
 // sum over r < m div d and k < d of points[r d + k] x row d[k], for any points, wrapping
 // in 32 bits as the products and adds in trace order do.
@@ -105,8 +96,9 @@ void gatherTraces() {
     }
 }
 
-// Period by period, every channel in turn: a period's row is read once a frame.
-CORRELATION_CLONES void correlateBins() {
+// Period by period, every channel in turn: a period's row is read once a frame. Compiled
+// into each copy of the correlation below.
+__attribute__((always_inline)) inline void correlateBinsBody() {
     const int32_t longest = *std::max_element(correlated.m, correlated.m + correlated.count);
     int b = 0;
     for (int32_t d = 2; d < longest && b < kSpectrumBinRoom; d = nextPeriod(d), ++b) {
@@ -131,6 +123,25 @@ CORRELATION_CLONES void correlateBins() {
             g_spectrum.spectrumBins[c] = b + 1;
         }
     }
+}
+
+void correlateBinsPlain() { correlateBinsBody(); }
+
+// On x86-64 the correlation also exists as an AVX2 copy, used where the processor has it:
+// twice the products per instruction, and none of the slowdown SSE code suffers once the
+// painter's AVX code has left the vector registers' upper halves in use (which made the
+// correlation take twice as long after a frame was painted). The copy is chosen on first
+// use, not by the loader, whose early choice runs before a sanitizer's run time is up.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void correlateBinsAvx2() { correlateBinsBody(); }
+void (*chooseCorrelation())() { return __builtin_cpu_supports("avx2") ? &correlateBinsAvx2 : &correlateBinsPlain; }
+#else
+void (*chooseCorrelation())() { return &correlateBinsPlain; }
+#endif
+
+void correlateBins() {
+    static void (*const correlation)() = chooseCorrelation();
+    correlation();
 }
 
 }  // namespace
