@@ -46,9 +46,13 @@ bool drawable(const PointWindow& w) { return w.width > 0 && w.n > 0; }
 // within u samples of a point puts the mark at that point's x (the last match wins).
 class RingMarks {
 public:
+    /// The marks of channel c as the record has them.
     RingMarks(int c, const PointWindow& w)
-        : on_(c == g_drives.CurrentChannel && ChannelAcquiring(c) && !RecordLive()), unit_(uint32_t(w.unit)),
-          mark1_(on_ ? aligned(g_drives.RingMark1[c]) : 0), mark2_(on_ ? aligned(g_drives.RingMark2) : 0) {}
+        : RingMarks(c == g_drives.CurrentChannel && ChannelAcquiring(c) && !RecordLive(), g_drives.RingMark1[c],
+                    g_drives.RingMark2, w) {}
+    /// Marks at the ring positions mark1 and mark2, or none when off.
+    RingMarks(bool on, uint32_t mark1, uint32_t mark2, const PointWindow& w)
+        : on_(on), unit_(uint32_t(w.unit)), mark1_(on ? aligned(mark1) : 0), mark2_(on ? aligned(mark2) : 0) {}
 
     void check(uint32_t idx, int32_t x) const {
         if (!on_) return;
@@ -224,14 +228,18 @@ bool windowSamples(int c, const PointWindow& w, uint32_t end, uint8_t* out, uint
     return true;
 }
 
-void buildAnalogueTrace(int c, const PointWindow& w, const TraceInputs& in, TracePath& path, TraceExtremes& extremes) {
+// Builds channel c's trace from in and the ring alone: a last build of the same inputs
+// and the same window samples therefore gives the same (an input that is not in
+// TraceInputs must not be read here).
+void buildAnalogueTrace(int c, const TraceInputs& in, TracePath& path, TraceExtremes& extremes) {
     const T_ssDrives_& r = g_drives;
+    const PointWindow& w = in.w;
     const bool acquiring = in.acquiring;
     const bool scaled = in.scaled;
     const bool inverted = in.inverted;
     const int32_t offset = in.offset;
     const uint32_t end = in.end;
-    const RingMarks marks(c, w);
+    const RingMarks marks(in.marksOn, in.ringMark1, in.ringMark2, w);
     const RingIndexer indexer(end, w);
     PointXWalk xs(w);
     int32_t& count = g_trace.tracePointCount[c];
@@ -301,7 +309,7 @@ void BuildAnalogueTrace(int c, const PointWindow& w, TracePath& path, TraceExtre
     const int32_t countBefore = count;
     const bool mark1Before = g_trace.mark1Pending, mark2Before = g_trace.mark2Pending;
     g_trace.mark1Pending = g_trace.mark2Pending = false;
-    buildAnalogueTrace(c, w, in, path, extremes);
+    buildAnalogueTrace(c, in, path, extremes);
     built.valid = comparable;
     if (!comparable) {
         g_trace.mark1Pending = g_trace.mark1Pending || mark1Before;
