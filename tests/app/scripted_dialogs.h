@@ -1,6 +1,7 @@
 #pragma once
-// The file dialog in both app suites: it answers in the order a test scripted and
-// records what it was asked; an unscripted dialog is cancelled.
+// The file dialogs of both app suites: one answers in the order a test scripted and
+// records what it was asked (an unscripted dialog is cancelled), the other gives every
+// question the same answer.
 
 #include <deque>
 #include <string>
@@ -30,6 +31,19 @@ struct ScriptedDialogs final : norvi::FileDialogs {
         path = a.path;
         filter = a.filter;
         return a.ok;
+    }
+};
+
+/// A file dialog that answers every question with the same path ("" cancels) and records
+/// each question as "defaultName.extension".
+struct AnsweringDialog final : norvi::FileDialogs {
+    std::string answer;
+    std::vector<std::string> asked;
+    bool askFileName(const norvi::FileDialogRequest& request, std::string& path, size_t& filter) override {
+        asked.push_back(request.defaultName + "." + request.extensions.at(0));
+        path = answer;
+        filter = 0;
+        return !answer.empty();
     }
 };
 

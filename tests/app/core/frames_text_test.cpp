@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "app/core/core_fixture.h"
+#include "app/scripted_dialogs.h"
+#include "core/files/file_dialog.h"
 #include "core/files/frames_text.h"
 #include "core/lang/extension_hints.h"
-#include "core/files/file_dialog.h"
 #include "core/state/display_state.h"
 #include "core/state/message_box.h"
 #include "core/state/program_globals.h"
@@ -24,17 +25,6 @@ using namespace norvi;
 std::string hint() { return g_display.hintText ? g_display.hintText : ""; }
 std::string text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
-// Answers every question with the same path ("" cancels).
-struct AskedName final : FileDialogs {
-    std::string answer;
-    std::vector<std::string> asked;  // "defaultName|extension" of every question
-    bool askFileName(const FileDialogRequest& request, std::string& path, size_t& filter) override {
-        asked.push_back(request.defaultName + "|" + request.extensions.at(0));
-        path = answer;
-        filter = 0;
-        return !answer.empty();
-    }
-};
 
 struct RecordedBoxes final : MessageBoxes {
     std::vector<std::string> texts;
@@ -74,7 +64,7 @@ protected:
         CoreTest::TearDown();
     }
 
-    AskedName dialog;
+    app_testing::AnsweringDialog dialog;
     RecordedBoxes boxes;
 };
 
@@ -117,7 +107,7 @@ TEST_F(FramesText, NoFramesAreSavedWithoutACompletedCapture) {
 TEST_F(FramesText, TheChosenNameGetsTheTextExtension) {
     dialog.answer = dir.file("scope.TXT");
     SaveFramesCommand();
-    EXPECT_EQ((std::vector<std::string>{"Norvi|txt"}), dialog.asked);
+    EXPECT_EQ((std::vector<std::string>{"Norvi.txt"}), dialog.asked);
     EXPECT_EQ((std::vector<std::string>{"scope.txt"}), dir.files());
     EXPECT_EQ(ExtensionHintText(ExtensionHint::FramesTextSaved), hint());
     EXPECT_TRUE(boxes.texts.empty());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/picture_fixture.h"
+#include "app/scripted_dialogs.h"
 #include "core/commands/command_table.h"
 #include "core/files/file_dialog.h"
 #include "core/files/screen_csv_export.h"
@@ -24,17 +25,6 @@ using namespace norvi;
 
 namespace {
 
-// Answers every question with the same path ("" cancels).
-struct AnsweringDialog final : FileDialogs {
-    std::string answer;
-    std::vector<std::string> asked;  // "defaultName.extension" of every question
-    bool askFileName(const FileDialogRequest& request, std::string& path, size_t& filter) override {
-        asked.push_back(request.defaultName + "." + request.extensions.at(0));
-        path = answer;
-        filter = 0;
-        return !answer.empty();
-    }
-};
 
 struct RecordedBoxes final : MessageBoxes {
     std::vector<std::string> shown;  // "caption|text"
@@ -80,7 +70,7 @@ protected:
         PictureTest::TearDown();
     }
 
-    AnsweringDialog dialog;
+    app_testing::AnsweringDialog dialog;
     RecordedBoxes boxes;
 };
 
