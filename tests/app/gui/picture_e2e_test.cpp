@@ -81,14 +81,12 @@ TEST(PictureEndToEnd, TheTracesOfASimulatedDeviceLieWhereTheirSignalsPutThem) {
     const std::string shotPath = dir.file("shot.png");
     // Qt's own worker threads synchronise inside Qt, which a ThreadSanitizer build of the
     // program cannot see: races reported within Qt's libraries are not the program's.
-    const std::string qtRaces = "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6Widgets.so\n";
-    gui_testing::writeFile(dir.file("tsan.supp"), std::vector<uint8_t>(qtRaces.begin(), qtRaces.end()));
     const char* tsanOptions = std::getenv("TSAN_OPTIONS");
     {
         // A screen large enough for the window's fit to a picture of 801 x 501.
         const ScopedEnvironment screen("QT_QPA_PLATFORM", "offscreen:configfile=" + dir.file("screen.json"));
         const ScopedEnvironment tsan("TSAN_OPTIONS", std::string(tsanOptions ? tsanOptions : "") +
-                                                         " suppressions=" + dir.file("tsan.supp"));
+                                                         " suppressions=" QT_RACES_SUPPRESSIONS);
         testing_support::ChildProcess program;
         ASSERT_TRUE(program.start(NORVI_PROGRAM_PATH, {"--port-map", "1=" + *pty, "--net-broadcast", "127.0.0.1",
                                                        "--net-local", "127.0.0.1", "--program-dir", dir.file("program"),
